@@ -1,0 +1,397 @@
+// Stock benchmark: times every stock figure the program shows on ten years of a busy workshop and
+// prints each beside the irreducible read of the same rows (the rows of the article in SALDO_ID
+// order, without any stock figure).
+//
+//   brivola-stock-bench [--db FILE] [--sql DIR] [--regen]
+//
+// The generated data set is kept in FILE (default: stock-bench.fdb beside the executable) and
+// built again only when missing or with --regen; every run works on a copy of it.
+#include "StockDataset.h"
+
+#include "data/dmGenerale.h"
+#include "db/Firebird.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+using namespace stockbench;
+
+namespace {
+
+struct Options {
+    QString db;
+    QString sqlDir = QStringLiteral(BRIVOLA_SQL_DIR);
+    bool regen = false;
+};
+
+// Median of n timed runs after one untimed warm-up, in milliseconds.
+double timeMs(int n, const std::function<void()> &f)
+{
+    f();
+    std::vector<double> t;
+    for (int i = 0; i < n; ++i) {
+        QElapsedTimer e;
+        e.start();
+        f();
+        t.push_back(double(e.nsecsElapsed()) / 1e6);
+    }
+    std::sort(t.begin(), t.end());
+    return t[t.size() / 2];
+}
+
+// Reads every row and every column, as a grid would.
+int readAll(db::Transaction &tr, const QString &sql, const QVariantList &params = {})
+{
+    db::Statement s(tr, sql);
+    for (int i = 0; i < params.size(); ++i)
+        s.setParam(i, params[i]);
+    auto rs = s.open();
+    int n = 0;
+    while (rs->next()) {
+        for (int c = 0; c < rs->columnCount(); ++c)
+            (void)rs->value(c);
+        ++n;
+    }
+    return n;
+}
+
+struct Figure {
+    QString name;
+    int rows;
+    double ms;
+    double baseMs;
+    double goalMs;
+};
+
+std::vector<Figure> figures;
+
+void report(const QString &name, int rows, double ms, double baseMs, double goalMs)
+{
+    figures.push_back({name, rows, ms, baseMs, goalMs});
+    std::printf("%-62s %7d rows %9.2f ms  x%6.2f\n", qPrintable(name), rows, ms, ms / baseMs);
+    std::fflush(stdout);
+}
+
+const char *kHistory =
+    "SELECT d.data, d.genere,"
+    "       CAST (CASE d.genere WHEN 'C' THEN 'Carico' WHEN 'P' THEN 'Produzione' ELSE 'Altri usi' END AS VARCHAR(10)) genere_desc,"
+    "       CAST (CASE d.genere"
+    "             WHEN 'C' THEN t.desc_it || ' ' || COALESCE (d.numero, '') || ' - ' || f.ragione"
+    "             WHEN 'P' THEN d.qta_pf || ' Kg. ' || p.nome"
+    "             ELSE u.desc_it END AS VARCHAR(60)) riferimento,"
+    "       IIF (d.genere = 'C', r.quantita, NULL) carico, IIF (d.genere = 'C', NULL, r.quantita) scarico,"
+    "       %1 saldo,"
+    "       d.id, r.id id_riga, r.art_id, r.saldo_id"
+    "  FROM righe r JOIN documenti d ON d.id = r.doc_id"
+    "       LEFT JOIN domini t ON (t.dominio = 'TIPI_DOC' AND t.valore = d.tipo)"
+    "       LEFT JOIN anagrafica f ON (f.id = d.anagr_id)"
+    "       LEFT JOIN articoli p ON (p.id = d.art_id_base)"
+    "       LEFT JOIN domini u ON (u.dominio = 'ALTRI_USI' AND u.valore = r.tipo_uso)"
+    " WHERE r.art_id = ?"
+    " ORDER BY r.saldo_id";
+
+// The all-movements list of the operations summary, line by line as the window holds it.
+QString movementsList(const QString &periodLine, bool negativeOnly)
+{
+    QStringList l{
+        "SELECT r.*, a.nome art_id_desc, (SELECT saldo FROM \"GetSaldo\"(r.art_id, r.saldo_id))",
+        "  FROM (SELECT d.data, d.genere, CAST ('Carico' AS VARCHAR(10)) genere_desc, d.id, r.id id_riga, r.art_id,",
+        "               CAST (t.desc_it ||' - '|| IIF (d.numero IS NULL, '', d.numero) ||' - '|| a1.ragione AS VARCHAR(100)) riferimento,",
+        "               r.quantita carico, NULL scarico, saldo_id",
+        "          FROM documenti d LEFT JOIN domini t ON (t.dominio = 'TIPI_DOC' AND t.valore = d.tipo)",
+        "               LEFT JOIN anagrafica a1 ON (a1.id = d.anagr_id), righe r",
+        "         WHERE r.doc_id = d.id",
+        "           AND d.genere = 'C'",
+        periodLine,
+        "        UNION",
+        "        SELECT d.data, d.genere, 'Produzione' genere_desc, d.id, NULL id_riga, d.art_id_base art_id,",
+        "               CAST (d.qta_pf ||' Kg. '|| a2.nome AS VARCHAR(100)),",
+        "               d.qta_pf carico, NULL scarico, CAST (d.data AS VARCHAR(10)) saldo_id",
+        "          FROM documenti d, articoli a2",
+        "         WHERE d.genere = 'P'",
+        periodLine,
+        "           AND a2.id = d.art_id_base",
+        "        UNION",
+        "        SELECT d.data, d.genere, 'Produzione' genere_desc, d.id, r.id id_riga, r.art_id,",
+        "               CAST (d.qta_pf ||' Kg. '|| a2.nome AS VARCHAR(100)),",
+        "               NULL carico, r.quantita scarico, saldo_id",
+        "          FROM documenti d, righe r, articoli a2",
+        "         WHERE d.genere = 'P'",
+        periodLine,
+        "           AND r.doc_id = d.id",
+        "           AND a2.id = d.art_id_base",
+        "        UNION",
+        "        SELECT d.data, d.genere, 'Altri usi' genere_desc, d.id, r.id id_riga, r.art_id,",
+        "              CAST (t.desc_it AS VARCHAR(100)) riferimento,",
+        "               NULL carico, r.quantita scarico, saldo_id",
+        "          FROM documenti d, righe r LEFT JOIN domini t ON (t.dominio = 'ALTRI_USI' AND t.valore = r.tipo_uso)",
+        "         WHERE d.genere = 'S'",
+        periodLine,
+        "           AND r.doc_id = d.id) r, articoli a",
+        " WHERE a.id = r.art_id",
+        "   AND a.categoria <> '00'",
+        "--   AND a.categoria IN (SELECT c.categoria FROM categorie c WHERE c.tipo = 'I')",
+        negativeOnly ? "   AND (SELECT saldo FROM \"GetSaldo\"(r.art_id, r.saldo_id)) < 0" : "",
+        " ORDER BY r.saldo_id"};
+    return l.join(QLatin1Char('\n'));
+}
+
+// Load tracing, lower list: the uses of one load row.
+const char *kLoadUses =
+    "SELECT r.id doc_id, r.id_riga riga_id, r.data, r.genere_desc, d.qta_o, r.scarico, r.riferimento\n"
+    "  FROM (SELECT d.data, d.genere, 'Produzione' genere_desc, d.id, r.id id_riga, r.art_id,\n"
+    "               CAST (d.qta_pf ||' Kg. '|| a2.nome AS VARCHAR(60)) riferimento,\n"
+    "               r.quantita scarico, r.saldo_id\n"
+    "          FROM documenti d, righe r, articoli a2\n"
+    "         WHERE d.genere = 'P'\n"
+    "           AND r.doc_id = d.id\n"
+    "           AND a2.id = d.art_id_base\n"
+    "        UNION\n"
+    "        SELECT d.data, d.genere, 'Altri usi' genere_desc, d.id, r.id id_riga, r.art_id,\n"
+    "               (SELECT CAST (t.desc_it AS VARCHAR(60)) FROM domini t WHERE t.dominio = 'ALTRI_USI' AND t.valore = r.tipo_uso),\n"
+    "               r.quantita scarico, r.saldo_id\n"
+    "          FROM documenti d, righe r\n"
+    "         WHERE d.genere = 'S'\n"
+    "           AND r.doc_id = d.id) r, (SELECT * from \"DaiProduzioni\"(:id_riga)) d\n"
+    " WHERE r.id_riga = d.prod_id_o\n"
+    " ORDER BY r.saldo_id";
+
+// Production tracing, lower list: the loads one consumption row drew on.
+const char *kRowLoads =
+    "SELECT r.id doc_id, r.id_riga riga_id, r.art_id, r.saldo_id, r.data, r.genere_desc, d.qta_o, r.carico, r.riferimento\n"
+    "  FROM (SELECT d.data, d.genere, CAST ('Carico' AS VARCHAR(10)) genere_desc, d.id, r.id id_riga, r.art_id,\n"
+    "               CAST (t.desc_it ||' '|| COALESCE (d.numero, '') ||' - '|| a1.ragione AS VARCHAR(60)) riferimento,\n"
+    "               r.quantita carico, r.saldo_id\n"
+    "          FROM documenti d LEFT JOIN domini t ON (t.dominio = 'TIPI_DOC' AND t.valore = d.tipo)\n"
+    "               LEFT JOIN anagrafica a1 ON (a1.id = d.anagr_id), righe r\n"
+    "         WHERE d.genere = 'C'\n"
+    "           AND r.doc_id = d.id) r, (SELECT * FROM \"DaiForniture\"(:id_riga)) d\n"
+    " WHERE r.id_riga = d.forn_id_o\n"
+    " ORDER BY r.saldo_id";
+
+QString period(const QDate &from, const QDate &to)
+{
+    return QStringLiteral("   AND d.data >= '%1' and d.data <= '%2'")
+        .arg(from.toString(QStringLiteral("dd.MM.yyyy")), to.toString(QStringLiteral("dd.MM.yyyy")));
+}
+
+int insertRun(db::Transaction &tr, const QDate &day, int docId, int firstRowId)
+{
+    db::exec(tr, "INSERT INTO documenti (id, genere, data, art_id_base, quantita, qta_pf) VALUES (?, 'P', ?, ?, 20, 25)",
+             {docId, day, kFirstRecipe});
+    db::Statement s(tr, "INSERT INTO righe (id, doc_id, art_id, quantita, qta_uso, qta_scarto) VALUES (?, ?, ?, ?, ?, 0)");
+    for (int i = 0; i < 12; ++i) {
+        const auto q = QVariant::fromValue(db::Decimal::fromRaw(int64_t(150 + i) * 1000));
+        s.setParam(0, firstRowId + i);
+        s.setParam(1, docId);
+        s.setParam(2, i == 0 ? kMilk : 2 + i);
+        s.setParam(3, q);
+        s.setParam(4, q);
+        s.execute();
+    }
+    return 12;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    Options opt;
+    opt.db = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("stock-bench.fdb"));
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--db") && i + 1 < args.size())
+            opt.db = args[++i];
+        else if (args[i] == QLatin1String("--sql") && i + 1 < args.size())
+            opt.sqlDir = args[++i];
+        else if (args[i] == QLatin1String("--regen"))
+            opt.regen = true;
+        else {
+            std::fprintf(stderr, "usage: %s [--db FILE] [--sql DIR] [--regen]\n", argv[0]);
+            return 2;
+        }
+    }
+
+    try {
+        if (opt.regen)
+            QFile::remove(opt.db);
+        if (!QFile::exists(opt.db)) {
+            std::printf("Generating %s ...\n", qPrintable(opt.db));
+            std::fflush(stdout);
+            QElapsedTimer t;
+            t.start();
+            const DatasetSummary s = generateStockDataset(opt.db, opt.sqlDir);
+            std::printf("  %d documents, %d rows (%d of milk), %s to %s, in %.1f s\n", s.documents, s.rows,
+                        s.milkRows, qPrintable(s.firstDay.toString(Qt::ISODate)),
+                        qPrintable(s.lastDay.toString(Qt::ISODate)), t.elapsed() / 1000.0);
+        }
+        const QString work = opt.db + QStringLiteral(".work");
+        QFile::remove(work);
+        if (!QFile::copy(opt.db, work))
+            throw db::DbError(QStringLiteral("cannot copy %1").arg(opt.db));
+        QFile::setPermissions(work, QFile::ReadOwner | QFile::WriteOwner);
+
+        db::Attachment att;
+        att.open(work, TdmGenerale::connectParams());
+        db::Transaction tr(att);
+        tr.start();
+
+        const int rows = db::selectValue(tr, "SELECT COUNT(*) FROM righe").toInt();
+        const int milkRows = db::selectValue(tr, "SELECT COUNT(*) FROM righe WHERE art_id = ?", {kMilk}).toInt();
+        const QDate first = db::selectValue(tr, "SELECT MIN(data) FROM documenti").toDate();
+        const QDate last = db::selectValue(tr, "SELECT MAX(data) FROM documenti").toDate();
+        std::printf("Data set: %d rows, %d of milk, %s to %s\n\n", rows, milkRows,
+                    qPrintable(first.toString(Qt::ISODate)), qPrintable(last.toString(Qt::ISODate)));
+
+        // A load and a production row of milk in the middle of the history.
+        const QDate middle = first.addDays(first.daysTo(last) / 2);
+        const QVariant midLoad = db::selectValue(
+            tr, "SELECT FIRST 1 r.id FROM righe r JOIN documenti d ON d.id = r.doc_id "
+                "WHERE r.art_id = ? AND d.genere = 'C' AND d.data >= ? ORDER BY r.saldo_id", {kMilk, middle});
+        const QVariant midRun = db::selectValue(
+            tr, "SELECT FIRST 1 r.id FROM righe r JOIN documenti d ON d.id = r.doc_id "
+                "WHERE r.art_id = ? AND d.genere = 'P' AND d.data >= ? ORDER BY r.saldo_id", {kMilk, middle});
+        const QString midLoadKey = db::selectValue(tr, "SELECT saldo_id FROM righe WHERE id = ?", {midLoad}).toString();
+        const QString midLoadQty =
+            db::selectValue(tr, "SELECT quantita FROM righe WHERE id = ?", {midLoad}).value<db::Decimal>().toString(2);
+
+        const char *milkRead = "SELECT r.* FROM righe r WHERE r.art_id = ? ORDER BY r.saldo_id";
+        const double milkBase = timeMs(9, [&] { readAll(tr, milkRead, {kMilk}); });
+        std::printf("%-62s %7d rows %9.2f ms\n\n", "Irreducible read: milk rows in SALDO_ID order", milkRows, milkBase);
+
+        int n = 0;
+        report("Milk history, GetSaldo on every row",
+               n = readAll(tr, QString::fromLatin1(kHistory).arg("(SELECT saldo FROM \"GetSaldo\"(r.art_id, r.saldo_id))"), {kMilk}),
+               timeMs(5, [&] { readAll(tr, QString::fromLatin1(kHistory).arg("(SELECT saldo FROM \"GetSaldo\"(r.art_id, r.saldo_id))"), {kMilk}); }),
+               milkBase, 500);
+        report("  (same list without GetSaldo)", n,
+               timeMs(5, [&] { readAll(tr, QString::fromLatin1(kHistory).arg("CAST (NULL AS NUMERIC(18,2))"), {kMilk}); }),
+               milkBase, 0);
+        report("  (same list, GetSaldo < 0 filter)",
+               readAll(tr, QString::fromLatin1(kHistory).arg("(SELECT saldo FROM \"GetSaldo\"(r.art_id, r.saldo_id))").replace(" ORDER BY", " AND (SELECT saldo FROM \"GetSaldo\"(r.art_id, r.saldo_id)) < 0 ORDER BY"), {kMilk}),
+               timeMs(5, [&] { readAll(tr, QString::fromLatin1(kHistory).arg("(SELECT saldo FROM \"GetSaldo\"(r.art_id, r.saldo_id))").replace(" ORDER BY", " AND (SELECT saldo FROM \"GetSaldo\"(r.art_id, r.saldo_id)) < 0 ORDER BY"), {kMilk}); }),
+               milkBase, 0);
+
+        // One year of all movements (the fifth), as the operations summary lists it.
+        const QDate yFrom(first.year() + 5, 1, 1), yTo(first.year() + 5, 12, 31);
+        const char *yearRead = "SELECT r.* FROM righe r JOIN documenti d ON d.id = r.doc_id "
+                               "WHERE d.data >= ? AND d.data <= ? ORDER BY r.saldo_id";
+        const int yearRows = readAll(tr, yearRead, {yFrom, yTo});
+        const double yearBase = timeMs(5, [&] { readAll(tr, yearRead, {yFrom, yTo}); });
+        std::printf("\n%-62s %7d rows %9.2f ms\n", "Irreducible read: rows of one year in SALDO_ID order", yearRows, yearBase);
+        report(QStringLiteral("Movements of %1, GetSaldo on every row, < 0 filter").arg(yFrom.year()),
+               readAll(tr, movementsList(period(yFrom, yTo), true)),
+               timeMs(3, [&] { readAll(tr, movementsList(period(yFrom, yTo), true)); }), yearBase, 500);
+        report(QStringLiteral("  (same list without the filter)"), readAll(tr, movementsList(period(yFrom, yTo), false)),
+               timeMs(3, [&] { readAll(tr, movementsList(period(yFrom, yTo), false)); }), yearBase, 0);
+
+        const char *allRead = "SELECT r.* FROM righe r";
+        const double allBase = timeMs(5, [&] { readAll(tr, allRead); });
+        std::printf("\n%-62s %7d rows %9.2f ms\n", "Irreducible read: every row", rows, allBase);
+        report("carico_scarico, all articles", readAll(tr, "SELECT * FROM carico_scarico"),
+               timeMs(9, [&] { readAll(tr, "SELECT * FROM carico_scarico"); }), allBase, 500);
+        report("disponibilita, all articles", readAll(tr, "SELECT * FROM disponibilita"),
+               timeMs(9, [&] { readAll(tr, "SELECT * FROM disponibilita"); }), allBase, 500);
+        report("scarto_medio, all articles", readAll(tr, "SELECT * FROM scarto_medio"),
+               timeMs(9, [&] { readAll(tr, "SELECT * FROM scarto_medio"); }), allBase, 500);
+        std::printf("\n");
+        report("disponibilita of milk (SUM ... WHERE art_id =)",
+               readAll(tr, "SELECT SUM (qta_dispo) FROM disponibilita WHERE art_id = 1"),
+               timeMs(50, [&] { readAll(tr, "SELECT SUM (qta_dispo) FROM disponibilita WHERE art_id = 1"); }), milkBase, 20);
+        report("DaiProduzioni, milk load in the middle",
+               readAll(tr, "SELECT * FROM \"DaiProduzioni\"(?)", {midLoad}),
+               timeMs(50, [&] { readAll(tr, "SELECT * FROM \"DaiProduzioni\"(?)", {midLoad}); }), milkBase, 20);
+        report("DaiForniture, milk production row in the middle",
+               readAll(tr, "SELECT * FROM \"DaiForniture\"(?)", {midRun}),
+               timeMs(50, [&] { readAll(tr, "SELECT * FROM \"DaiForniture\"(?)", {midRun}); }), milkBase, 20);
+        const QString inizio = QStringLiteral("SELECT inizio_utilizzo, fine_utilizzo FROM \"DaiInizioUtilizzo\"(1, '%1', %2)")
+                                   .arg(midLoadKey, midLoadQty);
+        report("DaiInizioUtilizzo, milk load in the middle (text statement)", readAll(tr, inizio),
+               timeMs(50, [&] { readAll(tr, inizio); }), milkBase, 20);
+        report("  (load tracing, lower list of that load)", readAll(tr, kLoadUses, {midLoad}),
+               timeMs(20, [&] { readAll(tr, kLoadUses, {midLoad}); }), milkBase, 0);
+        report("  (production tracing, lower list of that row)", readAll(tr, kRowLoads, {midRun}),
+               timeMs(20, [&] { readAll(tr, kRowLoads, {midRun}); }), milkBase, 0);
+        {
+            // Usage dates of every milk load, one statement each, as the history computes them.
+            std::vector<std::pair<QString, QString>> loads;
+            db::Statement s(tr, "SELECT r.saldo_id, r.quantita FROM righe r JOIN documenti d ON d.id = r.doc_id "
+                                "WHERE r.art_id = 1 AND d.genere = 'C' ORDER BY r.saldo_id");
+            auto rs = s.open();
+            while (rs->next())
+                loads.push_back({rs->value(0).toString(), rs->value(1).value<db::Decimal>().toString(2)});
+            const double ms = timeMs(1, [&] {
+                for (const auto &[k, q] : loads)
+                    readAll(tr, QStringLiteral("SELECT inizio_utilizzo, fine_utilizzo FROM \"DaiInizioUtilizzo\"(1, '%1', %2)").arg(k, q));
+            });
+            report("  (usage dates of every milk load, one statement each)", int(loads.size()), ms, milkBase, 0);
+        }
+        const int nextDoc = db::selectValue(tr, "SELECT MAX(id) FROM documenti").toInt() + 1;
+        const int nextRow = db::selectValue(tr, "SELECT MAX(id) FROM righe").toInt() + 1;
+        tr.commit();
+
+        // Posting a production run of 12 rows and saving it: dated on the last day, then five years back.
+        std::printf("\n");
+        auto postAndSave = [&](const QDate &day, double *postMs, double *saveMs, double *readMs) {
+            db::Transaction t(att);
+            t.start();
+            QElapsedTimer e;
+            e.start();
+            insertRun(t, day, nextDoc, nextRow);
+            *postMs = double(e.nsecsElapsed()) / 1e6;
+            e.restart();
+            // The first stock figure read in the same transaction brings the running figures up to date.
+            db::selectValue(t, "SELECT saldo FROM \"GetSaldo\"(1, ?)", {QStringLiteral("9999")});
+            *readMs = double(e.nsecsElapsed()) / 1e6;
+            e.restart();
+            t.commitRetaining();
+            *saveMs = double(e.nsecsElapsed()) / 1e6;
+            db::exec(t, "DELETE FROM documenti WHERE id = ?", {nextDoc});
+            t.commit();
+        };
+        for (const auto &[label, day] : {std::pair<QString, QDate>{QStringLiteral("on the last day"), last},
+                                         std::pair<QString, QDate>{QStringLiteral("five years back"), last.addYears(-5)}}) {
+            std::vector<double> post, read, save;
+            for (int i = 0; i < 5; ++i) {
+                double p, s, r;
+                postAndSave(day, &p, &s, &r);
+                post.push_back(p);
+                save.push_back(s);
+                read.push_back(r);
+            }
+            std::sort(post.begin(), post.end());
+            std::sort(save.begin(), save.end());
+            std::sort(read.begin(), read.end());
+            report(QStringLiteral("Run of 12 rows %1: post").arg(label), 12, post[2], milkBase, 0);
+            report(QStringLiteral("Run of 12 rows %1: first stock read after it").arg(label), 1, read[2], milkBase, 0);
+            report(QStringLiteral("Run of 12 rows %1: save").arg(label), 12, save[2], milkBase, 0);
+            report(QStringLiteral("Run of 12 rows %1: post + read + save").arg(label), 12, post[2] + read[2] + save[2],
+                   milkBase, 500);
+        }
+
+        att.close();
+        QFile::remove(work);
+    } catch (const db::DbError &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+
+    std::printf("\nGoals: lists under 500 ms and at most 5 x their irreducible read; one procedure call under 20 ms.\n");
+    bool ok = true;
+    for (const Figure &f : figures)
+        if (f.goalMs > 0 && f.ms > f.goalMs) {
+            std::printf("  over its goal: %s (%.2f ms > %.0f ms)\n", qPrintable(f.name), f.ms, f.goalMs);
+            ok = false;
+        }
+    std::printf(ok ? "All timed goals met.\n" : "Some goals missed.\n");
+    db::engine::shutdown();
+    return 0;
+}

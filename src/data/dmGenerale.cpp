@@ -1,6 +1,7 @@
 #include "dmGenerale.h"
 
 #include "Fiscale.h"
+#include "ingredients/Composition.h"
 #include "KeyGenerator.h"
 #include "frmListaDlg.h"
 #include "ScriptRunner.h"
@@ -183,6 +184,8 @@ QString TdmGenerale::DaiPreferiti()
     q.close();
     return QStringLiteral("%1 su %2").arg(favourites).arg(all);
 }
+
+void TdmGenerale::CalcolaTotali(db::DataSet &ds) { composition::applyTo(ds); }
 
 void TdmGenerale::AggiornaCategorie()
 {

@@ -96,6 +96,9 @@ public:
     QString DaiPreferiti();
     // Re-reads the category pickers after a category was posted or deleted.
     void AggiornaCategorie();
+    // The composition totals SLNG, SECCO and TOTALE of the dataset's current record from its six
+    // percentages (see ingredients/Composition.h).
+    void CalcolaTotali(db::DataSet &ds);
     void tabDominiNewRecord(db::DataSet &ds);
     // Supplier rules: a new key, the checks of the tax identifiers (the user may keep a wrong
     // one), the company name required, no deletion of a supplier that has loads.

@@ -2,6 +2,7 @@
 // Each window adds its line.
 #include "frmDomini.h"
 #include "frmMain.h"
+#include "ingredients/frmArticoG.h"
 #include "suppliers/frmAnagraf.h"
 #include "suppliers/frmFornitori.h"
 
@@ -10,4 +11,5 @@ void TfrmMain::RegisterChildWindows()
     registerChildWindow(QStringLiteral("frmDomini"), [] { return new TfrmDomini; });
     registerChildWindow(QStringLiteral("frmFornitori"), [] { return new TfrmFornitori; });
     registerChildWindow(QStringLiteral("frmAnagraf"), [] { return new TfrmAnagraf; });
+    registerChildWindow(QStringLiteral("frmArticoG"), [] { return new TfrmArticoG; });
 }

@@ -125,7 +125,6 @@ TfrmArticoG::TfrmArticoG() : TfrmMDIChild(QStringLiteral("frmArticoG"))
         }
         return style;
     });
-    grdArticoli->setSortingAllowed(false);
     // A double-click opens the card; editing starts by typing, F2 or a click on the current cell.
     grdArticoli->view()->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed |
                                          QAbstractItemView::AnyKeyPressed);
@@ -180,9 +179,16 @@ void TfrmArticoG::FormActivate()
     pnlFiltro->setPreferiti(frmMain->UsaIngredientiPreferiti);
     if (frmMain->ArticoloDaMostrare != 0) {
         tabArticoli->disableControls();
-        tabArticoli->locate(QStringLiteral("ID"), frmMain->ArticoloDaMostrare);
-        frmMain->ArticoloDaMostrare = 0;
-        tabArticoli->enableControls();
+        const auto resume = qScopeGuard([this] {
+            frmMain->ArticoloDaMostrare = 0;
+            tabArticoli->enableControls();
+        });
+        // An ingredient saved on the card after the list was read (a new one) is read in, so that
+        // the table comes back on it; nothing is pending when a window is activated.
+        if (!tabArticoli->locate(QStringLiteral("ID"), frmMain->ArticoloDaMostrare)) {
+            tabArticoli->refresh();
+            tabArticoli->locate(QStringLiteral("ID"), frmMain->ArticoloDaMostrare);
+        }
     }
     TfrmMDIChild::FormActivate();
 }

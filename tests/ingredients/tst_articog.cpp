@@ -14,7 +14,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QMenu>
+#include <QPrintDialog>
 #include <QPrintPreviewDialog>
+#include <QPrinterInfo>
 #include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -103,6 +105,7 @@ private slots:
     void filtersAndPendingChanges();
     void switchWithTheCardOnTheSameIngredient();
     void printedList();
+    void printingWithAndWithoutTheDialog();
     void screenshot();
 };
 
@@ -421,6 +424,16 @@ void TestArticoG::switchWithTheCardOnTheSameIngredient()
     ctx.frm->sbGrid->click();
     QCOMPARE(ctx.frm->ActiveChild(), table);
 
+    // An ingredient saved after the table read its list (a new one from the card) is found too.
+    ctx.frm->sbGrid->click();
+    db::exec(dmGenerale->ta1, QStringLiteral("INSERT INTO articoli (id, nome, um, categoria, preferito) "
+                                             "VALUES (900, 'Zenzero', 'KG', '09', 1)"));
+    ctx.frm->ArticoloDaMostrare = 900;
+    ctx.frm->Tabellaingredienti1->trigger();
+    QCOMPARE(ctx.frm->ActiveChild(), table);
+    QCOMPARE(list->fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("Zenzero"));
+    QCOMPARE(ctx.frm->ArticoloDaMostrare, qint64(0));
+
     // Not while a change is pending.
     QVERIFY(typeInCell(table->grdArticoli, "PREZZO", QStringLiteral("3")));
     ctx.prompter.expectInfo(Pending);
@@ -480,6 +493,35 @@ void TestArticoG::printedList()
     QVERIFY(!text.contains(QStringLiteral("Totale")));
     QVERIFY(!text.contains(QStringLiteral("Titolazione")));
     QVERIFY(!text.contains(QStringLiteral("CDATE")));
+}
+
+void TestArticoG::printingWithAndWithoutTheDialog()
+{
+    Context ctx;
+    QVERIFY(ctx.table());
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("stampa.pdf"));
+    // "Stampa" of the print menu asks for the printer.
+    ctx.prompter.expectDialog(QStringLiteral("Stampa"), [&](QDialog *d) {
+        auto *dialog = qobject_cast<QPrintDialog *>(d);
+        if (!dialog)
+            return int(QDialog::Rejected);
+        dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+        dialog->printer()->setOutputFileName(pdf);
+        return int(QDialog::Accepted);
+    });
+    QMenu *menu = ctx.frm->ShowPrintMenu(QPoint(10, 10));
+    ctx.frm->pmStampaStampa->trigger();
+    menu->hide();
+    ctx.prompter.verifyDone();
+    QVERIFY(pdfText(pdf).contains(QStringLiteral("Lista degli ingredienti")));
+
+    // The Print button prints at once: no dialog (here, without a printer, only the message).
+    if (QPrinterInfo::defaultPrinter().isNull()) {
+        ctx.prompter.expectError(QStringLiteral("Nessuna stampante disponibile."));
+        ctx.frm->sbPrint->click();
+        ctx.prompter.verifyDone();
+    }
 }
 
 void TestArticoG::screenshot()

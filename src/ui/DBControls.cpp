@@ -40,9 +40,21 @@ DBEdit::DBEdit(db::DataSet *ds, const QString &field, QWidget *parent) : QLineEd
     connect(this, &QLineEdit::textEdited, this, [this] {
         if (!ds_ || !this->field())
             return;
-        if (!ds_->isEditing() && !userAction([this] { ds_->edit(); })) {
+        if (ds_->isEditing()) {
+            dirty_ = true;
+            return;
+        }
+        // Starting the edit of an empty dataset appends its first record, which shows the record's
+        // empty value here: what was typed is put back.
+        const QString typed = text();
+        const int cursor = cursorPosition();
+        if (!userAction([this] { ds_->edit(); })) {
             showValue();
             return;
+        }
+        if (text() != typed) {
+            setText(typed);
+            setCursorPosition(cursor);
         }
         dirty_ = true;
     });

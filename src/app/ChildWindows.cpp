@@ -3,6 +3,7 @@
 #include "frmDomini.h"
 #include "frmMain.h"
 #include "ingredients/frmArticoG.h"
+#include "ingredients/frmCategorie.h"
 #include "suppliers/frmAnagraf.h"
 #include "suppliers/frmFornitori.h"
 
@@ -12,4 +13,5 @@ void TfrmMain::RegisterChildWindows()
     registerChildWindow(QStringLiteral("frmFornitori"), [] { return new TfrmFornitori; });
     registerChildWindow(QStringLiteral("frmAnagraf"), [] { return new TfrmAnagraf; });
     registerChildWindow(QStringLiteral("frmArticoG"), [] { return new TfrmArticoG; });
+    registerChildWindow(QStringLiteral("frmCategorie"), [] { return new TfrmCategorie; });
 }

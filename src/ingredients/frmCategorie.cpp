@@ -370,6 +370,13 @@ bool TfrmCategorie::FormKeyDown(QWidget *target, QKeyEvent *event)
     if ((event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown) &&
         std::any_of(spins_.begin(), spins_.end(), [target](QDoubleSpinBox *s) { return s == target || s->isAncestorOf(target); }))
         return false;
+    // Down on the last category appends a new one at the end of the grid.
+    if (Admin && event->key() == Qt::Key_Down && !(event->modifiers() & ~Qt::KeypadModifier) &&
+        target == grdCategorie->view() && tabCategorie->state() == db::DataSetState::Browse &&
+        tabCategorie->recNo() == tabCategorie->recordCount() - 1) {
+        ui::userAction([this] { tabCategorie->append(); });
+        return true;
+    }
     return TfrmMDIChild::FormKeyDown(target, event);
 }
 

@@ -312,7 +312,13 @@ void TestCategorie::categoryWithoutTypeLeavesEveryList()
     Context ctx;
     TfrmCategorie *w = ctx.open(true);
     chooseType(w, QString());
-    ctx.click(ui::DBNavigator::Insert);
+    // Down on the last line of the grid appends the new category at the end.
+    w->tabCategorie->last();
+    const int count = w->tabCategorie->recordCount();
+    QTest::keyClick(w->grdCategorie->view(), Qt::Key_Down);
+    QCOMPARE(w->tabCategorie->state(), db::DataSetState::Insert);
+    QCOMPARE(w->tabCategorie->recNo(), count);
+    QVERIFY(ctx.frm->sbCommit->isEnabled());
     typeIntoCell(w->grdCategorie, w->tabCategorie->recNo(), QStringLiteral("CATEGORIA"), QStringLiteral("ZZ"));
     typeIntoCell(w->grdCategorie, w->tabCategorie->recNo(), QStringLiteral("DESCRIZIONE"), QStringLiteral("Senza tipo"));
     ctx.frm->sbCommit->click();

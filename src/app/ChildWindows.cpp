@@ -2,6 +2,7 @@
 // Each window adds its line.
 #include "frmDomini.h"
 #include "frmMain.h"
+#include "ingredients/frmArtico.h"
 #include "ingredients/frmArticoG.h"
 #include "ingredients/frmCategorie.h"
 #include "suppliers/frmAnagraf.h"
@@ -14,4 +15,5 @@ void TfrmMain::RegisterChildWindows()
     registerChildWindow(QStringLiteral("frmAnagraf"), [] { return new TfrmAnagraf; });
     registerChildWindow(QStringLiteral("frmArticoG"), [] { return new TfrmArticoG; });
     registerChildWindow(QStringLiteral("frmCategorie"), [] { return new TfrmCategorie; });
+    registerChildWindow(QStringLiteral("frmArtico"), [] { return new TfrmArtico; });
 }

@@ -5,6 +5,7 @@
 #include "data/dmGenerale.h"
 #include "db/DataSet.h"
 #include "ingredients/FiltroCategoria.h"
+#include "ingredients/RegoleIngrediente.h"
 #include "ui/DBControls.h"
 #include "ui/DataGrid.h"
 #include "ui/Prompter.h"
@@ -518,32 +519,9 @@ void TfrmArtico::tabArticoliAfterPost(db::DataSet &)
     pnlFiltro->refreshPreferitiCaption();
 }
 
-void TfrmArtico::tabArticoliBeforeDelete(db::DataSet &ds)
-{
-    const qint64 rows = db::selectValue(dmGenerale->ta1, QStringLiteral("SELECT COUNT(*) FROM righe WHERE art_id = ?"),
-                                        {ds.fieldByName(QStringLiteral("ID")).value()})
-                            .toLongLong();
-    if (rows > 0) {
-        ui::prompter().info(QStringLiteral("Impossibile cancellare l'ingrediente \"%1\", perchè è utilizzato in %2 movimenti!")
-                                .arg(ds.fieldByName(QStringLiteral("NOME")).asString())
-                                .arg(rows));
-        db::abort();
-    }
-    if (!ui::prompter().ask(QStringLiteral("Vuoi cancellare definitivamente l'ingrediente selezionato?"),
-                            QStringLiteral("Conferma cancellazione"), ui::Icon::Question, false))
-        db::abort();
-}
+void TfrmArtico::tabArticoliBeforeDelete(db::DataSet &ds) { ingredienti::BeforeDelete(ds); }
 
-void TfrmArtico::tabArticoliSolidoChange(db::Field &f)
-{
-    db::DataSet &ds = f.dataSet();
-    dmGenerale->CalcolaTotali(ds);
-    // Water makes up the rest to 100; an empty total of solids counts as 0.
-    const db::Decimal acqua = db::Decimal(100) - ds.fieldByName(QStringLiteral("SECCO")).asDecimal();
-    db::Field &water = ds.fieldByName(QStringLiteral("ACQUA"));
-    if (water.isNull() || water.asDecimal() != acqua)
-        water.setValue(QVariant::fromValue(acqua));   // its change applies CalcolaTotali again
-}
+void TfrmArtico::tabArticoliSolidoChange(db::Field &f) { ingredienti::ComposizioneChange(f.dataSet()); }
 
 void TfrmArtico::tabArticoliACQUAChange(db::Field &f) { dmGenerale->CalcolaTotali(f.dataSet()); }
 

@@ -300,22 +300,23 @@ void TestArticoG::nameSavedWithoutTheCardChecksAndCountsRefreshed()
 void TestArticoG::deleteFollowsTheCardRule()
 {
     Context ctx;
-    addMovement(1, 2, 3);
+    // Ingredients the demonstration's own loads and uses leave alone.
+    addMovement(1, 4, 3);
     TfrmArticoG *table = ctx.table();
     db::DataSet *list = table->tabArticoli;
     const int count = list->recordCount();
 
-    QVERIFY(list->locate(QStringLiteral("ID"), 2));
+    QVERIFY(list->locate(QStringLiteral("ID"), 4));
     ctx.prompter.expectInfo(QStringLiteral(
-        "Impossibile cancellare l'ingrediente \"Latte intero fresco\", perchè è utilizzato in 3 movimenti!"));
+        "Impossibile cancellare l'ingrediente \"Latte intero in polvere\", perchè è utilizzato in 3 movimenti!"));
     ctx.click(ui::DBNavigator::Delete);
     ctx.prompter.verifyDone();
     QCOMPARE(list->recordCount(), count);
-    QCOMPARE(list->fieldByName(QStringLiteral("ID")).asInteger(), qint64(2));
+    QCOMPARE(list->fieldByName(QStringLiteral("ID")).asInteger(), qint64(4));
 
     // Unused: the user confirms, No keeps it.
     const QString question = QStringLiteral("Vuoi cancellare definitivamente l'ingrediente selezionato?");
-    QVERIFY(list->locate(QStringLiteral("ID"), 10));
+    QVERIFY(list->locate(QStringLiteral("ID"), 24));
     ctx.prompter.expectAsk(question, false);
     ctx.click(ui::DBNavigator::Delete);
     ctx.prompter.verifyDone();
@@ -326,10 +327,10 @@ void TestArticoG::deleteFollowsTheCardRule()
     QTest::keyClick(table->grdArticoli->view(), Qt::Key_Delete, Qt::ControlModifier);
     ctx.prompter.verifyDone();
     QCOMPARE(list->recordCount(), count - 1);
-    QVERIFY(!list->locate(QStringLiteral("ID"), 10));
+    QVERIFY(!list->locate(QStringLiteral("ID"), 24));
     // Deleted and saved at once.
     QVERIFY(!ctx.frm->sbCommit->isEnabled());
-    QCOMPARE(ctx.otherSees(QStringLiteral("SELECT COUNT(*) FROM articoli WHERE id = 10")).toInt(), 0);
+    QCOMPARE(ctx.otherSees(QStringLiteral("SELECT COUNT(*) FROM articoli WHERE id = 24")).toInt(), 0);
 }
 
 void TestArticoG::filtersAndPendingChanges()

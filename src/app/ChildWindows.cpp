@@ -5,6 +5,7 @@
 #include "ingredients/frmArtico.h"
 #include "ingredients/frmArticoG.h"
 #include "ingredients/frmCategorie.h"
+#include "recipes/frmRicetteG.h"
 #include "suppliers/frmAnagraf.h"
 #include "suppliers/frmFornitori.h"
 
@@ -16,4 +17,5 @@ void TfrmMain::RegisterChildWindows()
     registerChildWindow(QStringLiteral("frmArticoG"), [] { return new TfrmArticoG; });
     registerChildWindow(QStringLiteral("frmCategorie"), [] { return new TfrmCategorie; });
     registerChildWindow(QStringLiteral("frmArtico"), [] { return new TfrmArtico; });
+    registerChildWindow(QStringLiteral("frmRicetteG"), [] { return new TfrmRicetteG; });
 }

@@ -1,0 +1,330 @@
+#include "recipes/frmRicetteG.h"
+
+#include "app/AppConfig.h"
+#include "app/frmMain.h"
+#include "data/dmGenerale.h"
+#include "db/DataSet.h"
+#include "ingredients/FiltroCategoria.h"
+#include "recipes/CancellaRicetta.h"
+#include "ui/DBNavigator.h"
+#include "ui/DataGrid.h"
+#include "ui/GridReport.h"
+
+#include <QKeyEvent>
+#include <QScopeGuard>
+#include <QVBoxLayout>
+
+namespace {
+
+// The placeholder of the category filter's line (always true).
+const QString TutteLeCategorie = QStringLiteral("   AND a.categoria = a.categoria");
+
+const QString Titolo = QStringLiteral("Elenco ricette");
+// The print job keeps the name of the ingredient list, whose report this one shares.
+const QString NomeLavoro = QStringLiteral("Lista degli ingredienti");
+
+const char *const Percentuali[] = {"ZUCCHERI", "GRASSI", "PROTEINE", "LATTOSIO", "ALTRI_SOLIDI", "ACQUA"};
+
+// The nearest integer to num / den, half to even; den is not 0.
+qint64 interoPiuVicino(qint64 num, qint64 den)
+{
+    if (den < 0) {
+        num = -num;
+        den = -den;
+    }
+    qint64 q = num / den;
+    qint64 r = num % den;
+    if (r < 0) { // floor division
+        --q;
+        r += den;
+    }
+    if (2 * r > den || (2 * r == den && (q % 2 != 0)))
+        ++q;
+    return q;
+}
+
+qint64 interoPiuVicino(db::Decimal d) { return d.round(0).raw() / db::Decimal::Scale; }
+
+db::Decimal decimale(const db::DataSet &ds, const char *field)
+{
+    const db::Field &f = ds.fieldByName(QString::fromLatin1(field));
+    return f.isNull() ? db::Decimal() : f.asDecimal();
+}
+
+} // namespace
+
+TfrmRicetteG::TfrmRicetteG() : TfrmMDIChild(QStringLiteral("frmRicetteG"))
+{
+    setWindowTitle(QStringLiteral("Tabella ricette"));
+
+    // Each recipe with the sums over its rows joined to their components (a recipe without rows
+    // has empty sums and counts as unpriced), with 2 decimals and the cost with 4.
+    tabRicette = dmGenerale->CreateDataSet(QStringLiteral("tabRicette"), this);
+    QStringList sql{QStringLiteral("SELECT a.id, a.nome, a.categoria, a.um, a.qta_pf, a.preferito,"),
+                    QStringLiteral("       a.zuccheri, a.grassi, a.proteine, a.lattosio, a.altri_solidi, a.acqua, a.prezzo,"),
+                    QStringLiteral("       CAST(SUM(s.quantita) AS NUMERIC(18,2)) AS qta_totale,")};
+    for (const char *name : Percentuali)
+        sql << QStringLiteral("       CAST(SUM(i.%1 * s.quantita / 100) AS NUMERIC(18,2)) AS %1_qta,")
+                   .arg(QString::fromLatin1(name).toLower());
+    sql << QStringLiteral("       COUNT(CASE WHEN i.prezzo = 0 THEN 1 END) + COUNT(CASE WHEN i.prezzo IS NULL THEN 1 END)"
+                          " AS no_prezzo,")
+        << QStringLiteral("       CAST(SUM(i.prezzo * s.quantita / 1000 * (100 + COALESCE(sm.perc_scarto, 0)) / 100)"
+                          " AS NUMERIC(18,4)) AS prezzo_tot")
+        << QStringLiteral("  FROM articoli a")
+        << QStringLiteral("  LEFT JOIN sottoarticoli s ON s.art_id_base = a.id")
+        << QStringLiteral("  LEFT JOIN articoli i ON i.id = s.art_id_ingr")
+        << QStringLiteral("  LEFT JOIN scarto_medio sm ON sm.art_id = s.art_id_ingr")
+        << QStringLiteral(" WHERE a.categoria IN (SELECT c.categoria FROM categorie c WHERE c.tipo = 'R')");
+    lineaCategoria_ = int(sql.size());
+    sql << TutteLeCategorie
+        << QStringLiteral(" GROUP BY a.id, a.nome, a.categoria, a.um, a.qta_pf, a.preferito, a.zuccheri, a.grassi,")
+        << QStringLiteral("          a.proteine, a.lattosio, a.altri_solidi, a.acqua, a.prezzo")
+        << QStringLiteral(" ORDER BY a.categoria, a.nome");
+    tabRicette->SelectSQL = sql;
+    // Only the name and the preferred flag are written; whatever else is typed into a line stays
+    // on screen until the list is read again. New recipes are made in the recipe window.
+    tabRicette->ModifySQL = {QStringLiteral("UPDATE articoli SET nome = :NOME, preferito = :PREFERITO"),
+                             QStringLiteral(" WHERE id = :OLD_ID")};
+    tabRicette->DeleteSQL = {QStringLiteral("DELETE FROM articoli WHERE id = :OLD_ID")};
+
+    for (const char *name : Percentuali) {
+        db::Field &f = tabRicette->declareField(QString::fromLatin1(name), db::FieldType::Decimal);
+        f.displayFormat = QStringLiteral("0.00");
+        f.editFormat = QStringLiteral("0.00");
+    }
+    for (const char *name : {"SLNG", "SECCO", "TOTALE"}) {
+        db::Field &f = tabRicette->addCalculatedField(QString::fromLatin1(name), db::FieldType::Decimal);
+        f.scale = 2;
+        f.displayFormat = QStringLiteral("0.00");
+    }
+    db::Field &qtaPf = tabRicette->declareField(QStringLiteral("QTA_PF"), db::FieldType::Integer);
+    qtaPf.displayFormat = QStringLiteral("#,##0");
+    tabRicette->addCalculatedField(QStringLiteral("CALORIE"), db::FieldType::Integer);
+    tabRicette->addCalculatedField(QStringLiteral("CALORIE_ETTO"), db::FieldType::Integer);
+    for (const char *name : {"PREZZO", "PREZZO_TOT"}) {
+        db::Field &f = tabRicette->declareField(QString::fromLatin1(name), db::FieldType::Decimal);
+        f.displayFormat = QStringLiteral("#,##0.00");
+        f.editFormat = QStringLiteral("0.00");
+    }
+
+    const auto changed = [](db::DataSet &ds) { dmGenerale->AfterChange(&ds); };
+    tabRicette->OnCalcFields = [this](db::DataSet &ds) { tabRicetteCalcFields(ds); };
+    tabRicette->BeforeInsert = [this](db::DataSet &ds) { tabRicetteBeforeInsert(ds); };
+    tabRicette->AfterEdit = changed;
+    tabRicette->AfterDelete = changed;
+    tabRicette->BeforeDelete = [this](db::DataSet &ds) { tabRicetteBeforeDelete(ds); };
+
+    pnlFiltro = new TFiltroCategoria(QStringLiteral("Visualizza solo ricette della categoria "), dmGenerale->qCatRicF,
+                                     false, this);
+    pnlFiltro->setObjectName(QStringLiteral("pnlFiltro"));
+    pnlFiltro->CanChange = [] { return frmMain->CanClose(); };
+    connect(pnlFiltro, &TFiltroCategoria::categoryChanged, this, &TfrmRicetteG::FiltroCategoriaChange);
+
+    grdRicette = new ui::DataGrid(tabRicette, this);
+    grdRicette->setObjectName(QStringLiteral("grdRicette"));
+    QList<ui::GridColumn> columns{
+        {QStringLiteral("NOME"), QStringLiteral("Nome"), 215},
+        {QStringLiteral("PREFERITO"), QStringLiteral("Ing."), 30},
+        {QStringLiteral("CATEGORIA"), QStringLiteral("Categoria"), 120},
+        {QStringLiteral("ZUCCHERI"), QStringLiteral("Zuccheri"), 60},
+        {QStringLiteral("GRASSI"), QStringLiteral("Grassi"), 60},
+        {QStringLiteral("PROTEINE"), QStringLiteral("Proteine"), 60},
+        {QStringLiteral("LATTOSIO"), QStringLiteral("Lattosio"), 60},
+        {QStringLiteral("SLNG"), QStringLiteral("S.L.N.G."), 60},
+        {QStringLiteral("ALTRI_SOLIDI"), QStringLiteral("Altri solidi"), 70},
+        {QStringLiteral("SECCO"), QStringLiteral("T. secco"), 60},
+        {QStringLiteral("ACQUA"), QStringLiteral("Acqua"), 60},
+        {QStringLiteral("QTA_PF"), QStringLiteral("Gr. P.F."), 62},
+        {QStringLiteral("CALORIE_ETTO"), QStringLiteral("Kcal"), 45},
+        {QStringLiteral("PREZZO_TOT"), QStringLiteral("€ Tot."), 62},
+        {QStringLiteral("PREZZO"), QStringLiteral("€ / Kg."), 62}};
+    for (ui::GridColumn &c : columns) {
+        if (c.field == QLatin1String("PREFERITO")) {
+            c.checkBox = true;
+            c.alignment = Qt::AlignCenter;
+        }
+        if (c.field == QLatin1String("SLNG") || c.field == QLatin1String("SECCO") ||
+            c.field == QLatin1String("PREZZO_TOT"))
+            c.readOnly = true;
+        if (c.field == QLatin1String("CATEGORIA"))
+            c.visible = false;
+    }
+    grdRicette->setColumns(columns);
+    grdRicette->setBands({{QStringLiteral("Ricetta"), 3},
+                          {QStringLiteral("Titolazione (%)"), 8},
+                          {QStringLiteral("Dati"), 4}});
+    grdRicette->setLookup(QStringLiteral("CATEGORIA"), dmGenerale->qCatRic, QStringLiteral("CATEGORIA"),
+                          QStringLiteral("DESCRIZIONE"));
+    // Non-fat milk solids grey, total solids red, water blue; the costs red while some component
+    // of the recipe has no price.
+    grdRicette->setCellStyle([this](int record, const QString &field) {
+        ui::DataSetModel::CellStyle style;
+        if (field == QLatin1String("SLNG"))
+            style.foreground = QColor(0x80, 0x80, 0x80);
+        else if (field == QLatin1String("SECCO"))
+            style.foreground = QColor(0xFF, 0, 0);
+        else if (field == QLatin1String("ACQUA"))
+            style.foreground = QColor(0, 0, 0xFF);
+        else if (field == QLatin1String("PREZZO_TOT") || field == QLatin1String("PREZZO")) {
+            const QVariant v = tabRicette->valueAt(record, tabRicette->fieldByName(QStringLiteral("NO_PREZZO")).index());
+            if (v.toLongLong() > 0)
+                style.foreground = QColor(0xFF, 0, 0);
+        }
+        return style;
+    });
+    // A double-click opens the recipe window; editing starts by typing, F2 or a click on the
+    // current cell.
+    grdRicette->view()->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed |
+                                        QAbstractItemView::AnyKeyPressed);
+    QFont cells = font();
+    cells.setBold(false);
+    pnlFiltro->setFont(cells);
+    cells.setPixelSize(13);
+    grdRicette->setFont(cells);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->setSpacing(6);
+    layout->addWidget(pnlFiltro);
+    layout->addWidget(grdRicette, 1);
+
+    connect(grdRicette->view(), &QAbstractItemView::doubleClicked, this, [this] {
+        if (frmMain->CanClose())
+            ui::userAction([this] { ApriRicetta(); });
+    });
+
+    pnlFiltro->setCategory(frmMain->FiltroCategoriaRicette);
+    tabRicette->open();
+
+    MainDataSet = tabRicette;
+    PrintProc = [this] { Stampa(); };
+    GridProc = [this] { ApriRicetta(); };
+}
+
+TfrmRicetteG::~TfrmRicetteG() = default;
+
+void TfrmRicetteG::tabRicetteCalcFields(db::DataSet &ds)
+{
+    dmGenerale->CalcolaTotali(ds);
+    // Calories from the grams of the rows as read, per 100 g of their total weight.
+    db::Field &calorie = ds.fieldByName(QStringLiteral("CALORIE"));
+    db::Field &etto = ds.fieldByName(QStringLiteral("CALORIE_ETTO"));
+    const qint64 peso = interoPiuVicino(decimale(ds, "QTA_TOTALE"));
+    if (peso == 0) {
+        calorie.clear();
+        etto.clear();
+        return;
+    }
+    db::Decimal carboidrati, proteine, grassi;
+    db::DataSet *fattori = dmGenerale->tabCalorie;
+    if (fattori && fattori->active() && !fattori->isEmpty()) {
+        carboidrati = decimale(*fattori, "CARBOIDRATI");
+        proteine = decimale(*fattori, "PROTEINE");
+        grassi = decimale(*fattori, "GRASSI");
+    }
+    const db::Decimal kcal = (decimale(ds, "LATTOSIO_QTA") + decimale(ds, "ZUCCHERI_QTA")) * carboidrati +
+                             decimale(ds, "GRASSI_QTA") * grassi +
+                             (decimale(ds, "ALTRI_SOLIDI_QTA") + decimale(ds, "PROTEINE_QTA")) * proteine;
+    const qint64 totale = interoPiuVicino(kcal);
+    calorie.setValue(totale);
+    etto.setValue(interoPiuVicino(totale * 100, peso));
+}
+
+void TfrmRicetteG::FiltroCategoriaChange(const QString &code)
+{
+    frmMain->FiltroCategoriaRicette = code;
+    QString line = TutteLeCategorie;
+    if (!code.isEmpty())
+        line = QStringLiteral("   AND a.categoria = '%1'").arg(QString(code).replace(QLatin1Char('\''), QStringLiteral("''")));
+    tabRicette->setSelectLine(lineaCategoria_, line);
+}
+
+void TfrmRicetteG::FormActivate()
+{
+    GridProc = [this] { ApriRicetta(); };
+    pnlFiltro->setCategory(frmMain->FiltroCategoriaRicette);
+    if (frmMain->ArticoloDaMostrare != 0) {
+        tabRicette->disableControls();
+        const auto resume = qScopeGuard([this] {
+            frmMain->ArticoloDaMostrare = 0;
+            tabRicette->enableControls();
+        });
+        // Coming back from the recipe window: its saved values (and a recipe it has just made)
+        // are read in, so that the line shows what the recipe window stored.
+        if (!appenaLetta_ && !dmGenerale->PendingChanges && tabRicette->active())
+            tabRicette->refresh();
+        tabRicette->locate(QStringLiteral("ID"), frmMain->ArticoloDaMostrare);
+    }
+    appenaLetta_ = false;
+    TfrmMDIChild::FormActivate();
+}
+
+bool TfrmRicetteG::FormKeyDown(QWidget *target, QKeyEvent *event)
+{
+    // The grid's own insert key asks for a new line, which opens the recipe window instead.
+    if (event->key() == Qt::Key_Insert && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier))) {
+        ui::userAction([] { frmMain->NavigatorAction(ui::DBNavigator::Insert); });
+        return true;
+    }
+    return TfrmMDIChild::FormKeyDown(target, event);
+}
+
+void TfrmRicetteG::tabRicetteBeforeInsert(db::DataSet &)
+{
+    // New recipes are composed in the recipe window: it comes forward and starts the new recipe
+    // there (which it refuses while it is locked); the table's own insertion is dropped without a
+    // message.
+    if (!openingRecipe_) {
+        openingRecipe_ = true;
+        const auto done = qScopeGuard([this] { openingRecipe_ = false; });
+        frmMain->GestionesistemaRizododo1Click();
+        TfrmMDIChild *recipe = frmMain->ActiveChild();
+        if (recipe && recipe != this && recipe->objectName() == QLatin1String("frmRicette"))
+            frmMain->NavigatorAction(ui::DBNavigator::Insert);
+    }
+    db::abort();
+}
+
+void TfrmRicetteG::tabRicetteBeforeDelete(db::DataSet &ds)
+{
+    ricette::ConfermaCancellazioneRicetta(ds.fieldByName(QStringLiteral("ID")).asInteger(),
+                                          ds.fieldByName(QStringLiteral("NOME")).asString());
+}
+
+void TfrmRicetteG::ApriRicetta()
+{
+    if (!tabRicette->active() || tabRicette->isEmpty())
+        return;
+    frmMain->ArticoloDaMostrare = tabRicette->fieldByName(QStringLiteral("ID")).asInteger();
+    frmMain->GestionesistemaRizododo1Click();
+}
+
+void TfrmRicetteG::SetUpReport(ui::GridReport &report) const
+{
+    const AppConfigData &cfg = AppConfig();
+    report.orientation = QPageLayout::Landscape;
+    report.margins = {12.5, 15, 12.5, 15};
+    report.headerDistance = 8;
+    report.footerDistance = 7;
+    report.headerCentre = {cfg.CompanyName + QStringLiteral(" - P.IVA ") + cfg.VatNumber, Titolo};
+    report.jobName = NomeLavoro;
+    report.printBands = false;
+    report.printFooter = false;
+}
+
+void TfrmRicetteG::Stampa()
+{
+    ui::GridReport report(*grdRicette);
+    SetUpReport(report);
+    report.print(false);
+}
+
+void TfrmRicetteG::Anteprima_stampa(bool preview, bool dialog)
+{
+    ui::GridReport report(*grdRicette);
+    SetUpReport(report);
+    if (preview)
+        report.preview();
+    else
+        report.print(dialog);
+}

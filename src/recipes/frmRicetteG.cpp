@@ -5,6 +5,7 @@
 #include "data/dmGenerale.h"
 #include "db/DataSet.h"
 #include "ingredients/FiltroCategoria.h"
+#include "recipes/CalcoliRicetta.h"
 #include "recipes/CancellaRicetta.h"
 #include "ui/DBNavigator.h"
 #include "ui/DataGrid.h"
@@ -23,34 +24,6 @@ const QString Titolo = QStringLiteral("Elenco ricette");
 // The print job keeps the name of the ingredient list, whose report this one shares.
 const QString NomeLavoro = QStringLiteral("Lista degli ingredienti");
 
-const char *const Percentuali[] = {"ZUCCHERI", "GRASSI", "PROTEINE", "LATTOSIO", "ALTRI_SOLIDI", "ACQUA"};
-
-// The nearest integer to num / den, half to even; den is not 0.
-qint64 interoPiuVicino(qint64 num, qint64 den)
-{
-    if (den < 0) {
-        num = -num;
-        den = -den;
-    }
-    qint64 q = num / den;
-    qint64 r = num % den;
-    if (r < 0) { // floor division
-        --q;
-        r += den;
-    }
-    if (2 * r > den || (2 * r == den && (q % 2 != 0)))
-        ++q;
-    return q;
-}
-
-qint64 interoPiuVicino(db::Decimal d) { return d.round(0).raw() / db::Decimal::Scale; }
-
-db::Decimal decimale(const db::DataSet &ds, const char *field)
-{
-    const db::Field &f = ds.fieldByName(QString::fromLatin1(field));
-    return f.isNull() ? db::Decimal() : f.asDecimal();
-}
-
 } // namespace
 
 TfrmRicetteG::TfrmRicetteG() : TfrmMDIChild(QStringLiteral("frmRicetteG"))
@@ -63,7 +36,7 @@ TfrmRicetteG::TfrmRicetteG() : TfrmMDIChild(QStringLiteral("frmRicetteG"))
     QStringList sql{QStringLiteral("SELECT a.id, a.nome, a.categoria, a.um, a.qta_pf, a.preferito,"),
                     QStringLiteral("       a.zuccheri, a.grassi, a.proteine, a.lattosio, a.altri_solidi, a.acqua, a.prezzo,"),
                     QStringLiteral("       CAST(SUM(s.quantita) AS NUMERIC(18,2)) AS qta_totale,")};
-    for (const char *name : Percentuali)
+    for (const char *name : ricette::CampiNutrienti)
         sql << QStringLiteral("       CAST(SUM(i.%1 * s.quantita / 100) AS NUMERIC(18,2)) AS %1_qta,")
                    .arg(QString::fromLatin1(name).toLower());
     sql << QStringLiteral("       COUNT(CASE WHEN i.prezzo = 0 THEN 1 END) + COUNT(CASE WHEN i.prezzo IS NULL THEN 1 END)"
@@ -87,7 +60,7 @@ TfrmRicetteG::TfrmRicetteG() : TfrmMDIChild(QStringLiteral("frmRicetteG"))
                              QStringLiteral(" WHERE id = :OLD_ID")};
     tabRicette->DeleteSQL = {QStringLiteral("DELETE FROM articoli WHERE id = :OLD_ID")};
 
-    for (const char *name : Percentuali) {
+    for (const char *name : ricette::CampiNutrienti) {
         db::Field &f = tabRicette->declareField(QString::fromLatin1(name), db::FieldType::Decimal);
         f.displayFormat = QStringLiteral("0.00");
         f.editFormat = QStringLiteral("0.00");
@@ -206,28 +179,19 @@ TfrmRicetteG::~TfrmRicetteG() = default;
 void TfrmRicetteG::tabRicetteCalcFields(db::DataSet &ds)
 {
     dmGenerale->CalcolaTotali(ds);
-    // Calories from the grams of the rows as read, per 100 g of their total weight.
+    // Calories from the grams of the rows as read, per 100 g of their whole weight (not of the
+    // stored batch weight): no weight, no calories.
+    const db::Field &totale = ds.fieldByName(QStringLiteral("QTA_TOTALE"));
+    const db::Decimal peso = totale.isNull() ? db::Decimal() : totale.asDecimal().round(0);
+    ricette::Nutrienti qta;
+    for (int i = 0; i < ricette::NumNutrienti; ++i)
+        qta[i] = composition::valueOf(ds.fieldByName(QString::fromLatin1(ricette::CampiQta[i])).value());
+    const ricette::ValoriVisualizzati valori = ricette::CalcolaValoriVisualizzati(
+        {}, qta, peso, std::nullopt, ricette::LeggiFattoriCalorie(*dmGenerale->tabCalorie));
     db::Field &calorie = ds.fieldByName(QStringLiteral("CALORIE"));
     db::Field &etto = ds.fieldByName(QStringLiteral("CALORIE_ETTO"));
-    const qint64 peso = interoPiuVicino(decimale(ds, "QTA_TOTALE"));
-    if (peso == 0) {
-        calorie.clear();
-        etto.clear();
-        return;
-    }
-    db::Decimal carboidrati, proteine, grassi;
-    db::DataSet *fattori = dmGenerale->tabCalorie;
-    if (fattori && fattori->active() && !fattori->isEmpty()) {
-        carboidrati = decimale(*fattori, "CARBOIDRATI");
-        proteine = decimale(*fattori, "PROTEINE");
-        grassi = decimale(*fattori, "GRASSI");
-    }
-    const db::Decimal kcal = (decimale(ds, "LATTOSIO_QTA") + decimale(ds, "ZUCCHERI_QTA")) * carboidrati +
-                             decimale(ds, "GRASSI_QTA") * grassi +
-                             (decimale(ds, "ALTRI_SOLIDI_QTA") + decimale(ds, "PROTEINE_QTA")) * proteine;
-    const qint64 totale = interoPiuVicino(kcal);
-    calorie.setValue(totale);
-    etto.setValue(interoPiuVicino(totale * 100, peso));
+    calorie.setValue(valori.calorie ? QVariant(*valori.calorie) : QVariant());
+    etto.setValue(valori.calorieEtto ? QVariant(*valori.calorieEtto) : QVariant());
 }
 
 void TfrmRicetteG::FiltroCategoriaChange(const QString &code)

@@ -78,19 +78,14 @@ QString TfrmArtico::PreferitiLine(bool onlyPreferred)
 
 QStringList TfrmArtico::StoricoSQL()
 {
-    // One line per document row of the ingredient. The descriptions are read only for the kind
-    // that shows them; the reference is cut to its 60 characters rather than refused when a long
-    // document type and supplier name do not fit.
+    // One line per document row of the ingredient. The reference ("Riferimento") is put together
+    // by the card from the codes read here (see StoricoCalcFields): looking up the document type,
+    // supplier, recipe and kind of use in the statement costs a subquery per row, which on a
+    // history of tens of thousands of rows is most of the time the list takes.
     return {
         QStringLiteral("SELECT d.data, d.genere,"),
         QStringLiteral("       CAST (CASE d.genere WHEN 'C' THEN 'Carico' WHEN 'P' THEN 'Produzione' ELSE 'Altri usi' END AS VARCHAR(10)) genere_desc,"),
-        QStringLiteral("       CAST (SUBSTRING (CASE d.genere"),
-        QStringLiteral("                        WHEN 'C' THEN (SELECT t.desc_it FROM domini t WHERE t.dominio = 'TIPI_DOC' AND t.valore = d.tipo)"),
-        QStringLiteral("                                      || ' ' || COALESCE (d.numero, '') || ' - ' ||"),
-        QStringLiteral("                                      (SELECT f.ragione FROM anagrafica f WHERE f.id = d.anagr_id)"),
-        QStringLiteral("                        WHEN 'P' THEN d.qta_pf || ' Kg. ' || (SELECT p.nome FROM articoli p WHERE p.id = d.art_id_base)"),
-        QStringLiteral("                        ELSE (SELECT u.desc_it FROM domini u WHERE u.dominio = 'ALTRI_USI' AND u.valore = r.tipo_uso)"),
-        QStringLiteral("                        END FROM 1 FOR 60) AS VARCHAR(60)) riferimento,"),
+        QStringLiteral("       d.tipo, d.numero, d.anagr_id, d.qta_pf, d.art_id_base, r.tipo_uso,"),
         QStringLiteral("       IIF (d.genere = 'C', r.quantita, NULL) carico, IIF (d.genere = 'C', NULL, r.quantita) scarico,"),
         QStringLiteral("       (SELECT g.saldo FROM \"GetSaldo\" (r.art_id, r.saldo_id) g) saldo,"),
         DateColonneLine(false),
@@ -101,6 +96,51 @@ QStringList TfrmArtico::StoricoSQL()
         NegativiLine(false),
         QStringLiteral(" ORDER BY r.saldo_id"),
     };
+}
+
+TfrmArtico::DescrizioniStorico TfrmArtico::LeggiDescrizioniStorico(db::Transaction &tr)
+{
+    DescrizioniStorico d;
+    auto read = [&tr](const char *sql, QHash<QString, QString> &into) {
+        db::Statement s(tr, QString::fromLatin1(sql));
+        auto rs = s.open();
+        while (rs->next())
+            into.insert(rs->value(0).toString(), rs->value(1).toString());
+    };
+    read("SELECT valore, desc_it FROM domini WHERE dominio = 'TIPI_DOC'", d.tipiDoc);
+    read("SELECT valore, desc_it FROM domini WHERE dominio = 'ALTRI_USI'", d.altriUsi);
+    read("SELECT id, ragione FROM anagrafica", d.fornitori);
+    read("SELECT id, nome FROM articoli", d.articoli);
+    return d;
+}
+
+QString TfrmArtico::Riferimento(const DescrizioniStorico &d, const QString &genere, const QVariant &tipo,
+                                const QVariant &numero, const QVariant &anagrId, const QVariant &qtaPf,
+                                const QVariant &artIdBase, const QVariant &tipoUso)
+{
+    // A missing part empties the whole reference, as a concatenation with an empty value does in SQL.
+    auto lookup = [](const QHash<QString, QString> &h, const QVariant &key) -> std::optional<QString> {
+        if (key.isNull())
+            return std::nullopt;
+        const auto it = h.constFind(key.toString());
+        if (it == h.constEnd() || it->isNull())
+            return std::nullopt;
+        return *it;
+    };
+    QString text;
+    if (genere == QLatin1String("C")) {
+        const auto t = lookup(d.tipiDoc, tipo);
+        const auto f = lookup(d.fornitori, anagrId);
+        if (t && f)
+            text = *t + QLatin1Char(' ') + numero.toString() + QStringLiteral(" - ") + *f;
+    } else if (genere == QLatin1String("P")) {
+        const auto r = lookup(d.articoli, artIdBase);
+        if (r && !qtaPf.isNull())
+            text = qtaPf.value<db::Decimal>().toString(2) + QStringLiteral(" Kg. ") + *r;
+    } else if (const auto u = lookup(d.altriUsi, tipoUso)) {
+        text = *u;
+    }
+    return text.left(60);
 }
 
 QString TfrmArtico::DateColonneLine(bool on)
@@ -133,6 +173,14 @@ TfrmArtico::TfrmArtico() : TfrmMDIChild(QStringLiteral("frmArtico"))
     qStorico->SelectSQL = StoricoSQL();
     for (const char *name : {"CARICO", "SCARICO", "SALDO"})
         qStorico->declareField(QString::fromLatin1(name), db::FieldType::Decimal).displayFormat = QtyFormat;
+    qStorico->addCalculatedField(QStringLiteral("RIFERIMENTO"), db::FieldType::String, 60);
+    qStorico->BeforeOpen = [this](db::DataSet &) { descrizioni_ = LeggiDescrizioniStorico(dmGenerale->ta1); };
+    qStorico->OnCalcFields = [this](db::DataSet &ds) {
+        auto v = [&ds](const char *name) { return ds.fieldByName(QString::fromLatin1(name)).value(); };
+        ds.fieldByName(QStringLiteral("RIFERIMENTO"))
+            .setValue(Riferimento(descrizioni_, v("GENERE").toString(), v("TIPO"), v("NUMERO"), v("ANAGR_ID"),
+                                  v("QTA_PF"), v("ART_ID_BASE"), v("TIPO_USO")));
+    };
     qStorico->setParam(QStringLiteral("ID"), 0);
 
     tabArticoli = dmGenerale->CreateDataSet(QStringLiteral("tabArticoli"), this);

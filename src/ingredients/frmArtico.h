@@ -5,6 +5,7 @@
 // navigator; Grid opens the ingredient table on the same ingredient.
 #include "app/frmMDIChild.h"
 
+#include <QHash>
 #include <QStringList>
 
 class QCheckBox;
@@ -15,6 +16,7 @@ class TFiltroCategoria;
 namespace db {
 class DataSet;
 class Field;
+class Transaction;
 }
 namespace ui {
 class DataGrid;
@@ -39,10 +41,22 @@ public:
 
     // The history of one ingredient (parameter ID), in stock order: lines replaced by "Mostra date
     // utilizzo" (the usage-date columns and the join that computes them) and by "Giacenza < 0".
-    static constexpr int LineDateColonne = 11;
-    static constexpr int LineDateJoin = 14;
-    static constexpr int LineNegativi = 16;
+    static constexpr int LineDateColonne = 5;
+    static constexpr int LineDateJoin = 8;
+    static constexpr int LineNegativi = 10;
     static QStringList StoricoSQL();
+    // The descriptions the history's reference is made of, read once per history read: document
+    // types, kinds of use, suppliers and article names by code.
+    struct DescrizioniStorico {
+        QHash<QString, QString> tipiDoc, altriUsi, fornitori, articoli;
+    };
+    static DescrizioniStorico LeggiDescrizioniStorico(db::Transaction &tr);
+    // "Riferimento" of a history row, at most 60 characters: for a load the document type, its
+    // number and the supplier (empty when the type or the supplier is missing); for a production
+    // run its kilograms and the recipe; for an other use the kind of use.
+    static QString Riferimento(const DescrizioniStorico &d, const QString &genere, const QVariant &tipo,
+                               const QVariant &numero, const QVariant &anagrId, const QVariant &qtaPf,
+                               const QVariant &artIdBase, const QVariant &tipoUso);
     static QString DateColonneLine(bool on);
     static QString DateJoinLine(bool on);
     static QString NegativiLine(bool on);
@@ -112,4 +126,5 @@ private:
     qint64 currentId() const;
 
     qint64 storicoId_ = -1;   // the ingredient whose history is shown
+    DescrizioniStorico descrizioni_;   // read before each history read
 };

@@ -31,17 +31,18 @@ TfrmRicetteG::TfrmRicetteG() : TfrmMDIChild(QStringLiteral("frmRicetteG"))
     setWindowTitle(QStringLiteral("Tabella ricette"));
 
     // Each recipe with the sums over its rows joined to their components (a recipe without rows
-    // has empty sums and counts as unpriced), with 2 decimals and the cost with 4.
+    // has empty sums and counts as unpriced), with 2 decimals and the cost with 4. Each sum of
+    // products is exact and divided once, then rounded by its cast.
     tabRicette = dmGenerale->CreateDataSet(QStringLiteral("tabRicette"), this);
     QStringList sql{QStringLiteral("SELECT a.id, a.nome, a.categoria, a.um, a.qta_pf, a.preferito,"),
                     QStringLiteral("       a.zuccheri, a.grassi, a.proteine, a.lattosio, a.altri_solidi, a.acqua, a.prezzo,"),
                     QStringLiteral("       CAST(SUM(s.quantita) AS NUMERIC(18,2)) AS qta_totale,")};
     for (const char *name : ricette::CampiNutrienti)
-        sql << QStringLiteral("       CAST(SUM(i.%1 * s.quantita / 100) AS NUMERIC(18,2)) AS %1_qta,")
+        sql << QStringLiteral("       CAST(SUM(i.%1 * s.quantita) / 100 AS NUMERIC(18,2)) AS %1_qta,")
                    .arg(QString::fromLatin1(name).toLower());
     sql << QStringLiteral("       COUNT(CASE WHEN i.prezzo = 0 THEN 1 END) + COUNT(CASE WHEN i.prezzo IS NULL THEN 1 END)"
                           " AS no_prezzo,")
-        << QStringLiteral("       CAST(SUM(i.prezzo * s.quantita / 1000 * (100 + COALESCE(sm.perc_scarto, 0)) / 100)"
+        << QStringLiteral("       CAST(SUM(i.prezzo * s.quantita * (100 + COALESCE(sm.perc_scarto, 0))) / 100000"
                           " AS NUMERIC(18,4)) AS prezzo_tot")
         << QStringLiteral("  FROM articoli a")
         << QStringLiteral("  LEFT JOIN sottoarticoli s ON s.art_id_base = a.id")

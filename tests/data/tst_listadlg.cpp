@@ -485,7 +485,7 @@ private slots:
         QTest::addColumn<QString>("list");
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<QStringList>("listed");
-        QTest::newRow("recipes") << "ricette" << QStringList() << QStringList{"100"};
+        QTest::newRow("recipes by name") << "ricette" << QStringList{"keys:la"} << QStringList{"100"};
         QTest::newRow("favourite ingredients by name")
             << "preferiti" << QStringList{"keys:la"} << QStringList{"2", "4", "33"};
         QTest::newRow("every ingredient by name")

@@ -278,8 +278,12 @@ void TestArticoG::nameSavedWithoutTheCardChecksAndCountsRefreshed()
     Context ctx;
     TfrmArticoG *table = ctx.table();
     ui::DataGrid *grid = table->grdArticoli;
-    const QString all = QString::number(ctx.otherSees(QStringLiteral("SELECT COUNT(*) FROM articoli")).toInt());
-    QCOMPARE(table->pnlFiltro->cbPreferiti->text(), QStringLiteral("Solo preferiti %1 su %1").arg(all));
+    // Preferred articles over all articles, recipes included (most recipes are not preferred).
+    const int all = ctx.otherSees(QStringLiteral("SELECT COUNT(*) FROM articoli")).toInt();
+    const int preferred = ctx.otherSees(QStringLiteral("SELECT COUNT(*) FROM articoli WHERE preferito = 1")).toInt();
+    QVERIFY(preferred > 1 && preferred <= all);
+    const QString before = QStringLiteral("Solo preferiti %1 su %2").arg(preferred).arg(all);
+    QCOMPARE(table->pnlFiltro->cbPreferiti->text(), before);
 
     // Another article is called "Saccarosio": the table has no duplicate-name check.
     QVERIFY(table->tabArticoli->locate(QStringLiteral("ID"), 13));
@@ -287,10 +291,9 @@ void TestArticoG::nameSavedWithoutTheCardChecksAndCountsRefreshed()
     // No longer preferred: the counts follow once the line is posted.
     QVERIFY(grid->model()->setData(grid->indexOf(table->tabArticoli->recNo(), "PREFERITO"), int(Qt::Unchecked),
                                    Qt::CheckStateRole));
-    QCOMPARE(table->pnlFiltro->cbPreferiti->text(), QStringLiteral("Solo preferiti %1 su %1").arg(all));
+    QCOMPARE(table->pnlFiltro->cbPreferiti->text(), before);
     table->tabArticoli->post();
-    QCOMPARE(table->pnlFiltro->cbPreferiti->text(),
-             QStringLiteral("Solo preferiti %1 su %2").arg(all.toInt() - 1).arg(all));
+    QCOMPARE(table->pnlFiltro->cbPreferiti->text(), QStringLiteral("Solo preferiti %1 su %2").arg(preferred - 1).arg(all));
     ctx.frm->sbCommit->click();
     ctx.prompter.verifyDone();
     QCOMPARE(ctx.otherSees(QStringLiteral("SELECT COUNT(*) FROM articoli WHERE UPPER(nome) = 'SACCAROSIO'")).toInt(), 2);

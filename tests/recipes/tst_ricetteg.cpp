@@ -73,13 +73,21 @@ struct Context : ProgramContext {
     {
         // The recipe window is another window; until it is part of the program a plain record
         // window stands in for it under its name, with its Grid command back to the table.
-        if (!frm->isChildWindowRegistered(QStringLiteral("frmRicette")))
+        standIn = !frm->isChildWindowRegistered(QStringLiteral("frmRicette"));
+        if (standIn)
             frm->registerChildWindow(QStringLiteral("frmRicette"), [this] {
                 auto *window = new TestChild(QStringLiteral("frmRicette"));
                 window->GridProc = [this] { frm->Tabellaricette1Click(); };
                 return window;
             });
         addRecipes();
+    }
+    // The recipe window, when it opens on an installation without recipe password, offers to set
+    // one: declined.
+    void expectRecipeWindowOpens()
+    {
+        if (!standIn && AppConfig().RecipePassword.isEmpty())
+            prompter.expectAsk(QStringLiteral("La password per le ricette è vuota, si vuole impostarne una ora?"), false);
     }
     TfrmRicetteG *table()
     {
@@ -96,6 +104,7 @@ struct Context : ProgramContext {
                                         "WHERE c.tipo = 'R'") + where)
             .toInt();
     }
+    bool standIn = false;
 };
 
 bool typeInCell(ui::DataGrid *grid, const QString &field, const QString &text)
@@ -341,6 +350,7 @@ void TestRicetteG::newLineOpensTheRecipeWindow()
     QWidget *view = table->grdRicette->view();
     view->setFocus(Qt::MouseFocusReason);
     QTRY_VERIFY(view->hasFocus());
+    ctx.expectRecipeWindowOpens();
     QTest::keyClick(view, Qt::Key_Insert);
     ctx.prompter.verifyDone();
 
@@ -348,8 +358,8 @@ void TestRicetteG::newLineOpensTheRecipeWindow()
     QVERIFY(recipe);
     QCOMPARE(ctx.frm->ActiveChild(), recipe);
     QCOMPARE(ctx.frm->dsCorrente(), recipe->MainDataSet);
-    if (dynamic_cast<TestChild *>(recipe))
-        QCOMPARE(recipe->MainDataSet->state(), db::DataSetState::Insert);
+    // The insertion runs there; the recipe window, locked when it opens, refuses it silently.
+    QCOMPARE(recipe->MainDataSet->state(), ctx.standIn ? db::DataSetState::Insert : db::DataSetState::Browse);
     // The table is as it was: no line added, on the same recipe, nothing pending there.
     QCOMPARE(list->state(), db::DataSetState::Browse);
     QCOMPARE(list->recordCount(), count);
@@ -403,11 +413,12 @@ void TestRicetteG::switchWithTheRecipeWindow()
     db::DataSet *list = table->tabRicette;
     QVERIFY(list->locate(QStringLiteral("ID"), FiorDiLatte));
     const QModelIndex index = table->grdRicette->indexOf(list->recNo(), QStringLiteral("NOME"));
+    ctx.expectRecipeWindowOpens();
     emit table->grdRicette->view()->doubleClicked(index);
     TfrmMDIChild *recipe = ctx.recipeWindow();
     QVERIFY(recipe);
     QCOMPARE(ctx.frm->ActiveChild(), recipe);
-    if (dynamic_cast<TestChild *>(recipe)) {
+    if (ctx.standIn) {
         QCOMPARE(ctx.frm->ArticoloDaMostrare, FiorDiLatte);
     } else {
         QCOMPARE(recipe->MainDataSet->fieldByName(QStringLiteral("ID")).asInteger(), FiorDiLatte);
@@ -433,8 +444,10 @@ void TestRicetteG::switchWithTheRecipeWindow()
     QVERIFY(list->locate(QStringLiteral("ID"), Vuota));
     ctx.frm->sbGrid->click();
     QCOMPARE(ctx.frm->ActiveChild(), recipe);
-    if (dynamic_cast<TestChild *>(recipe))
+    if (ctx.standIn)
         QCOMPARE(ctx.frm->ArticoloDaMostrare, Vuota);
+    else
+        QCOMPARE(recipe->MainDataSet->fieldByName(QStringLiteral("ID")).asInteger(), Vuota);
     ctx.frm->ArticoloDaMostrare = 0;
     ctx.frm->sbGrid->click();
     QCOMPARE(ctx.frm->ActiveChild(), table);

@@ -1,6 +1,7 @@
 #include "dmGenerale.h"
 
 #include "Fiscale.h"
+#include "StatisticheIndici.h"
 #include "ingredients/Composition.h"
 #include "KeyGenerator.h"
 #include "frmListaDlg.h"
@@ -229,6 +230,7 @@ void TdmGenerale::DataModuleCreate()
         frmMain->ShowCompanyData(cfg.CompanyName, cfg.VatNumber, codici_.codiceCert);
         frmMain->RefreshCaption();
     }
+    AggiornaStatisticheIndici(DB0);
     CloseDB0();
     OpenDatabase();
     if (frmMain)

@@ -30,6 +30,7 @@ private slots:
     void refusedSchemaShowsOnlyItsOwnMessage();
     void openDatabaseEnablesTheMenusAndTheCommands();
     void shutdownDetachesBeforeCopyingTheDatabase();
+    void startRefreshesTheIndexStatistics();
 
 private:
     static bool anyMenuEnabled(const TfrmMain &frm);
@@ -152,6 +153,34 @@ void TestStartup::shutdownDetachesBeforeCopyingTheDatabase()
     att.open(copy, TdmGenerale::connectParams());
     db::Transaction tr(att);
     QCOMPARE(db::selectValue(tr, QStringLiteral("SELECT version FROM dummy")).toString(), TdmGenerale::RequiredVersion);
+}
+
+void TestStartup::startRefreshesTheIndexStatistics()
+{
+    // The demonstration's movements were written after the indexes were created on empty tables,
+    // so their selectivity still says "empty" until the program starts.
+    TestDatabase database(true);
+    const QString sql = QStringLiteral("SELECT rdb$statistics FROM rdb$indices WHERE rdb$index_name = 'FK_RIGHE_DOCUMENTO'");
+    auto statistics = [&] {
+        db::Attachment att;
+        att.open(database.file(), TdmGenerale::connectParams());
+        db::Transaction tr(att);
+        tr.start();
+        const double v = db::selectValue(tr, sql).toDouble();
+        tr.commit();
+        return v;
+    };
+    QCOMPARE(statistics(), 0.0);
+
+    ScriptedPrompter prompter;
+    TfrmMain frm(database.folder());
+    frm.CreateLongLivedWindows();
+    prompter.verifyDone();
+    QVERIFY(dmGenerale->isDatabaseOpen());
+    const int documents = db::selectValue(dmGenerale->ta1, QStringLiteral("SELECT COUNT(*) FROM documenti")).toInt();
+    QVERIFY(documents > 1);
+    // One distinct value per document: the selectivity is 1 / number of documents.
+    QVERIFY(qAbs(statistics() - 1.0 / documents) < 1e-9);
 }
 
 QTEST_MAIN(TestStartup)

@@ -1,10 +1,17 @@
 #include "StockDataset.h"
 
 #include "data/CreateDatabase.h"
+#include "data/StatisticheIndici.h"
 #include "data/dmGenerale.h"
 #include "db/Firebird.h"
 
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
+#include <cstdio>
 #include <array>
 #include <map>
 #include <vector>
@@ -277,10 +284,42 @@ DatasetSummary generateStockDataset(const QString &file, const QString &sqlDir, 
                  "documenti = (SELECT COALESCE(MAX(id), 0) FROM documenti), "
                  "righe = (SELECT COALESCE(MAX(id), 0) FROM righe)");
     tr.commit();
+    // As the program leaves it at its next start: index statistics of the grown data set.
+    AggiornaStatisticheIndici(att);
     att.close();
     gfix(file, {QStringLiteral("-sweep")});
     gfix(file, {QStringLiteral("-write"), QStringLiteral("sync")});
     return sum;
+}
+
+QString ensureStockDataset(QString file, const QString &sqlDir, bool regen)
+{
+    if (file.isEmpty()) {
+        QFile script(QDir(sqlDir).filePath(QStringLiteral("DB_create.sql")));
+        const QByteArray hash = script.open(QIODevice::ReadOnly)
+                                    ? QCryptographicHash::hash(script.readAll(), QCryptographicHash::Sha256).toHex().left(8)
+                                    : QByteArray("none");
+        file = QDir(QCoreApplication::applicationDirPath())
+                   .filePath(QStringLiteral("stock-bench-%1.fdb").arg(QString::fromLatin1(hash)));
+    }
+    if (regen)
+        QFile::remove(file);
+    if (!QFile::exists(file)) {
+        std::printf("Generating %s ...\n", qPrintable(file));
+        std::fflush(stdout);
+        QElapsedTimer t;
+        t.start();
+        // An interrupted generation must not be taken for a data set by the next run.
+        const QString part = file + QStringLiteral(".part");
+        QFile::remove(part);
+        const DatasetSummary s = generateStockDataset(part, sqlDir);
+        if (!QFile::rename(part, file))
+            throw db::DbError(QStringLiteral("cannot rename %1").arg(part));
+        std::printf("  %d documents, %d rows (%d of milk), %s to %s, in %.1f s\n", s.documents, s.rows, s.milkRows,
+                    qPrintable(s.firstDay.toString(Qt::ISODate)), qPrintable(s.lastDay.toString(Qt::ISODate)),
+                    t.elapsed() / 1000.0);
+    }
+    return file;
 }
 
 } // namespace stockbench

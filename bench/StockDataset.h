@@ -26,6 +26,12 @@ struct DatasetSummary {
 // workshop would. Throws db::DbError on failure.
 DatasetSummary generateStockDataset(const QString &file, const QString &sqlDir, int workingDays = 2500);
 
+// The cached data set: file, or when it is empty stock-bench-<hash of the creation script>.fdb
+// beside the executable, so that a changed script gives a new data set instead of figures
+// measured on the old objects. Generated when missing (or always with regen) under a temporary
+// name, renamed when complete. Returns the file's path.
+QString ensureStockDataset(QString file, const QString &sqlDir, bool regen);
+
 // The working days of the data set, oldest first.
 QList<QDate> workingDays(int count);
 

@@ -10,10 +10,11 @@
 #include "StockDataset.h"
 
 #include "data/dmGenerale.h"
+#include "ingredients/frmArtico.h"
+#include "stock/MovimentiSQL.h"
 #include "db/Firebird.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -82,67 +83,30 @@ void report(const QString &name, int rows, double ms, double baseMs, double goal
     std::fflush(stdout);
 }
 
-const char *kHistory =
-    "SELECT d.data, d.genere,"
-    "       CAST (CASE d.genere WHEN 'C' THEN 'Carico' WHEN 'P' THEN 'Produzione' ELSE 'Altri usi' END AS VARCHAR(10)) genere_desc,"
-    "       CAST (CASE d.genere"
-    "             WHEN 'C' THEN t.desc_it || ' ' || COALESCE (d.numero, '') || ' - ' || f.ragione"
-    "             WHEN 'P' THEN d.qta_pf || ' Kg. ' || p.nome"
-    "             ELSE u.desc_it END AS VARCHAR(60)) riferimento,"
-    "       IIF (d.genere = 'C', r.quantita, NULL) carico, IIF (d.genere = 'C', NULL, r.quantita) scarico,"
-    "       %1 saldo,"
-    "       d.id, r.id id_riga, r.art_id, r.saldo_id"
-    "  FROM righe r JOIN documenti d ON d.id = r.doc_id"
-    "       LEFT JOIN domini t ON (t.dominio = 'TIPI_DOC' AND t.valore = d.tipo)"
-    "       LEFT JOIN anagrafica f ON (f.id = d.anagr_id)"
-    "       LEFT JOIN articoli p ON (p.id = d.art_id_base)"
-    "       LEFT JOIN domini u ON (u.dominio = 'ALTRI_USI' AND u.valore = r.tipo_uso)"
-    " WHERE r.art_id = ?"
-    " ORDER BY r.saldo_id";
-
-// The all-movements list of the operations summary, line by line as the window holds it.
-QString movementsList(const QString &periodLine, bool negativeOnly)
+// The ingredient card's history of one article, exactly as the card sends it, with the given
+// stock-figure column and "Giacenza < 0" line; the card's named parameter becomes a plain one.
+QString history(const QString &saldoColumn, bool negativeOnly)
 {
-    QStringList l{
-        "SELECT r.*, a.nome art_id_desc, (SELECT saldo FROM \"GetSaldo\"(r.art_id, r.saldo_id))",
-        "  FROM (SELECT d.data, d.genere, CAST ('Carico' AS VARCHAR(10)) genere_desc, d.id, r.id id_riga, r.art_id,",
-        "               CAST (t.desc_it ||' - '|| IIF (d.numero IS NULL, '', d.numero) ||' - '|| a1.ragione AS VARCHAR(100)) riferimento,",
-        "               r.quantita carico, NULL scarico, saldo_id",
-        "          FROM documenti d LEFT JOIN domini t ON (t.dominio = 'TIPI_DOC' AND t.valore = d.tipo)",
-        "               LEFT JOIN anagrafica a1 ON (a1.id = d.anagr_id), righe r",
-        "         WHERE r.doc_id = d.id",
-        "           AND d.genere = 'C'",
-        periodLine,
-        "        UNION",
-        "        SELECT d.data, d.genere, 'Produzione' genere_desc, d.id, NULL id_riga, d.art_id_base art_id,",
-        "               CAST (d.qta_pf ||' Kg. '|| a2.nome AS VARCHAR(100)),",
-        "               d.qta_pf carico, NULL scarico, CAST (d.data AS VARCHAR(10)) saldo_id",
-        "          FROM documenti d, articoli a2",
-        "         WHERE d.genere = 'P'",
-        periodLine,
-        "           AND a2.id = d.art_id_base",
-        "        UNION",
-        "        SELECT d.data, d.genere, 'Produzione' genere_desc, d.id, r.id id_riga, r.art_id,",
-        "               CAST (d.qta_pf ||' Kg. '|| a2.nome AS VARCHAR(100)),",
-        "               NULL carico, r.quantita scarico, saldo_id",
-        "          FROM documenti d, righe r, articoli a2",
-        "         WHERE d.genere = 'P'",
-        periodLine,
-        "           AND r.doc_id = d.id",
-        "           AND a2.id = d.art_id_base",
-        "        UNION",
-        "        SELECT d.data, d.genere, 'Altri usi' genere_desc, d.id, r.id id_riga, r.art_id,",
-        "              CAST (t.desc_it AS VARCHAR(100)) riferimento,",
-        "               NULL carico, r.quantita scarico, saldo_id",
-        "          FROM documenti d, righe r LEFT JOIN domini t ON (t.dominio = 'ALTRI_USI' AND t.valore = r.tipo_uso)",
-        "         WHERE d.genere = 'S'",
-        periodLine,
-        "           AND r.doc_id = d.id) r, articoli a",
-        " WHERE a.id = r.art_id",
-        "   AND a.categoria <> '00'",
-        "--   AND a.categoria IN (SELECT c.categoria FROM categorie c WHERE c.tipo = 'I')",
-        negativeOnly ? "   AND (SELECT saldo FROM \"GetSaldo\"(r.art_id, r.saldo_id)) < 0" : "",
-        " ORDER BY r.saldo_id"};
+    QStringList l = TfrmArtico::StoricoSQL();
+    if (!saldoColumn.isEmpty())
+        l[TfrmArtico::LineDateColonne - 1] = saldoColumn;
+    l[TfrmArtico::LineNegativi] = TfrmArtico::NegativiLine(negativeOnly);
+    return l.join(QLatin1Char('\n')).replace(QStringLiteral(":id"), QStringLiteral("?"));
+}
+
+// The all-movements list of the operations summary for a period. "asWritten" gives the form the
+// statement was first written in (plain UNION, comma join behind the other uses' LEFT JOIN), for
+// comparison with the program's.
+QString movementsList(const QString &periodLine, bool negativeOnly, bool asWritten = false)
+{
+    QStringList l = movimenti::TotSQL();
+    for (int line : movimenti::LinePeriodo)
+        l[line] = periodLine;
+    l[movimenti::LineNegativi] = movimenti::NegativiLine(negativeOnly);
+    if (asWritten) {
+        l[9] = l[17] = l[26] = QStringLiteral("        UNION");
+        l[30] = QStringLiteral("          FROM documenti d, righe r LEFT JOIN domini t ON (t.dominio = 'ALTRI_USI' AND t.valore = r.tipo_uso)");
+    }
     return l.join(QLatin1Char('\n'));
 }
 
@@ -222,36 +186,8 @@ int main(int argc, char **argv)
         }
     }
 
-    if (opt.db.isEmpty()) {
-        // The cached data set is named after the creation script it was made with, so that a
-        // changed script gives a new data set instead of figures measured on the old objects.
-        QFile script(QDir(opt.sqlDir).filePath(QStringLiteral("DB_create.sql")));
-        const QByteArray hash = script.open(QIODevice::ReadOnly)
-                                    ? QCryptographicHash::hash(script.readAll(), QCryptographicHash::Sha256).toHex().left(8)
-                                    : QByteArray("none");
-        opt.db = QDir(QCoreApplication::applicationDirPath())
-                     .filePath(QStringLiteral("stock-bench-%1.fdb").arg(QString::fromLatin1(hash)));
-    }
-
     try {
-        if (opt.regen)
-            QFile::remove(opt.db);
-        if (!QFile::exists(opt.db)) {
-            std::printf("Generating %s ...\n", qPrintable(opt.db));
-            std::fflush(stdout);
-            QElapsedTimer t;
-            t.start();
-            // Written under another name and renamed when complete, so that an interrupted
-            // generation is not taken for a data set by the next run.
-            const QString part = opt.db + QStringLiteral(".part");
-            QFile::remove(part);
-            const DatasetSummary s = generateStockDataset(part, opt.sqlDir);
-            if (!QFile::rename(part, opt.db))
-                throw db::DbError(QStringLiteral("cannot rename %1").arg(part));
-            std::printf("  %d documents, %d rows (%d of milk), %s to %s, in %.1f s\n", s.documents, s.rows,
-                        s.milkRows, qPrintable(s.firstDay.toString(Qt::ISODate)),
-                        qPrintable(s.lastDay.toString(Qt::ISODate)), t.elapsed() / 1000.0);
-        }
+        opt.db = ensureStockDataset(opt.db, opt.sqlDir, opt.regen);
         const QString work = opt.db + QStringLiteral(".work");
         QFile::remove(work);
         if (!QFile::copy(opt.db, work))
@@ -287,17 +223,13 @@ int main(int argc, char **argv)
         std::printf("%-62s %7d rows %9.2f ms\n\n", "Irreducible read: milk rows in SALDO_ID order", milkRows, milkBase);
 
         int n = 0;
-        report("Milk history, GetSaldo on every row",
-               n = readAll(tr, QString::fromLatin1(kHistory).arg("(SELECT saldo FROM \"GetSaldo\"(r.art_id, r.saldo_id))"), {kMilk}),
-               timeMs(7, [&] { readAll(tr, QString::fromLatin1(kHistory).arg("(SELECT saldo FROM \"GetSaldo\"(r.art_id, r.saldo_id))"), {kMilk}); }),
-               milkBase, 500);
-        report("  (same list without GetSaldo)", n,
-               timeMs(7, [&] { readAll(tr, QString::fromLatin1(kHistory).arg("CAST (NULL AS NUMERIC(18,2))"), {kMilk}); }),
+        report("Milk history of the ingredient card, GetSaldo on every row", n = readAll(tr, history({}, false), {kMilk}),
+               timeMs(7, [&] { readAll(tr, history({}, false), {kMilk}); }), milkBase, 500);
+        const QString noSaldo = QStringLiteral("       CAST (NULL AS NUMERIC(18,2)) saldo,");
+        report("  (same list without GetSaldo)", n, timeMs(7, [&] { readAll(tr, history(noSaldo, false), {kMilk}); }),
                milkBase, 0);
-        report("  (same list, GetSaldo < 0 filter)",
-               readAll(tr, QString::fromLatin1(kHistory).arg("(SELECT saldo FROM \"GetSaldo\"(r.art_id, r.saldo_id))").replace(" ORDER BY", " AND (SELECT saldo FROM \"GetSaldo\"(r.art_id, r.saldo_id)) < 0 ORDER BY"), {kMilk}),
-               timeMs(7, [&] { readAll(tr, QString::fromLatin1(kHistory).arg("(SELECT saldo FROM \"GetSaldo\"(r.art_id, r.saldo_id))").replace(" ORDER BY", " AND (SELECT saldo FROM \"GetSaldo\"(r.art_id, r.saldo_id)) < 0 ORDER BY"), {kMilk}); }),
-               milkBase, 0);
+        report("  (same list, Giacenza < 0)", readAll(tr, history({}, true), {kMilk}),
+               timeMs(7, [&] { readAll(tr, history({}, true), {kMilk}); }), milkBase, 0);
 
         // One year of all movements (the fifth), as the operations summary lists it.
         const QDate yFrom(first.year() + 5, 1, 1), yTo(first.year() + 5, 12, 31);
@@ -306,17 +238,23 @@ int main(int argc, char **argv)
         const int yearRows = readAll(tr, yearRead, {yFrom, yTo});
         const double yearBase = timeMs(5, [&] { readAll(tr, yearRead, {yFrom, yTo}); });
         std::printf("\n%-62s %7d rows %9.2f ms\n", "Irreducible read: rows of one year in SALDO_ID order", yearRows, yearBase);
+        report(QStringLiteral("Movements of %1 (statement as written), GetSaldo, < 0 filter").arg(yFrom.year()),
+               readAll(tr, movementsList(period(yFrom, yTo), true, true)),
+               timeMs(3, [&] { readAll(tr, movementsList(period(yFrom, yTo), true, true)); }), yearBase, 0);
+        report(QStringLiteral("  (same list without the filter)"), readAll(tr, movementsList(period(yFrom, yTo), false, true)),
+               timeMs(3, [&] { readAll(tr, movementsList(period(yFrom, yTo), false, true)); }), yearBase, 0);
+        {
+            // The statement's own cost: the same list with no stock figure at all.
+            QString bare = movementsList(period(yFrom, yTo), false, true);
+            bare.replace(QStringLiteral("(SELECT saldo FROM \"GetSaldo\"(r.art_id, r.saldo_id))"), QStringLiteral("CAST (NULL AS NUMERIC(18,2))"));
+            report(QStringLiteral("  (same list without GetSaldo)"), readAll(tr, bare), timeMs(3, [&] { readAll(tr, bare); }), yearBase, 0);
+        }
+
         report(QStringLiteral("Movements of %1, GetSaldo on every row, < 0 filter").arg(yFrom.year()),
                readAll(tr, movementsList(period(yFrom, yTo), true)),
                timeMs(3, [&] { readAll(tr, movementsList(period(yFrom, yTo), true)); }), yearBase, 500);
         report(QStringLiteral("  (same list without the filter)"), readAll(tr, movementsList(period(yFrom, yTo), false)),
-               timeMs(3, [&] { readAll(tr, movementsList(period(yFrom, yTo), false)); }), yearBase, 0);
-        {
-            // The statement's own cost: the same list with no stock figure at all.
-            QString bare = movementsList(period(yFrom, yTo), false);
-            bare.replace(QStringLiteral("(SELECT saldo FROM \"GetSaldo\"(r.art_id, r.saldo_id))"), QStringLiteral("CAST (NULL AS NUMERIC(18,2))"));
-            report(QStringLiteral("  (same list without GetSaldo)"), readAll(tr, bare), timeMs(3, [&] { readAll(tr, bare); }), yearBase, 0);
-        }
+               timeMs(3, [&] { readAll(tr, movementsList(period(yFrom, yTo), false)); }), yearBase, 500);
 
         const char *allRead = "SELECT r.* FROM righe r";
         const double allBase = timeMs(5, [&] { readAll(tr, allRead); });

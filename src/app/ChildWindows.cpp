@@ -5,6 +5,7 @@
 #include "ingredients/frmArtico.h"
 #include "ingredients/frmArticoG.h"
 #include "ingredients/frmCategorie.h"
+#include "recipes/frmRicette.h"
 #include "recipes/frmRicetteG.h"
 #include "suppliers/frmAnagraf.h"
 #include "suppliers/frmFornitori.h"
@@ -18,4 +19,5 @@ void TfrmMain::RegisterChildWindows()
     registerChildWindow(QStringLiteral("frmCategorie"), [] { return new TfrmCategorie; });
     registerChildWindow(QStringLiteral("frmArtico"), [] { return new TfrmArtico; });
     registerChildWindow(QStringLiteral("frmRicetteG"), [] { return new TfrmRicetteG; });
+    registerChildWindow(QStringLiteral("frmRicette"), [] { return new TfrmRicette; });
 }

@@ -103,6 +103,23 @@ Valore CostoRiga(db::Decimal quantita, const Componente &componente)
     return fromRaw(divHalfEven(n, i128(Scale) * Scale * 100000));
 }
 
+db::Decimal QtaScarico(db::Decimal quantita, db::Decimal molt) { return mulDivRounded(quantita, molt, 1, 3); }
+
+db::Decimal QuantitaNormalizzata(db::Decimal quantita, db::Decimal qmax)
+{
+    i128 n = i128(quantita.raw()) * 1000;
+    i128 d = qmax.raw();
+    if (d < 0) {
+        n = -n;
+        d = -d;
+    }
+    i128 q = n / d;
+    const i128 r = n % d;
+    if ((r < 0 ? -r : r) * 2 >= d && r != 0)
+        q += n < 0 ? -1 : 1;
+    return fromRaw(q * Scale);
+}
+
 CampiRiga CalcolaRiga(db::Decimal quantita, bool extra, const Componente &componente, db::Decimal qtaPf,
                       db::Decimal qtaNv)
 {

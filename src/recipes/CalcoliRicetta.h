@@ -66,6 +66,13 @@ CampiRiga CalcolaRiga(db::Decimal quantita, bool extra, const Componente &compon
 // Cost of a row: QUANTITA x PREZZO / 1000 x (100 + PERC_SCARTO) / 100; empty without a price.
 Valore CostoRiga(db::Decimal quantita, const Componente &componente);
 
+// The quantity unloaded from stock per batch: QUANTITA x MOLT, rounded once to 3 places.
+db::Decimal QtaScarico(db::Decimal quantita, db::Decimal molt);
+
+// A quantity rescaled so that the largest one (qmax, not 0) becomes 1,000 g: quantita x 1000 / qmax,
+// rounded once to whole grams, half away from zero.
+db::Decimal QuantitaNormalizzata(db::Decimal quantita, db::Decimal qmax);
+
 // --- recipe totals ---------------------------------------------------------------------------------
 
 // The row being edited, whose values are not stored yet: its component is left out of the stored

@@ -1,0 +1,178 @@
+#pragma once
+// The recipe window ("Gestione ricette"): one recipe of the filtered list with its category and
+// name, its components in grams, and around them the balance of the mix against the category's
+// ranges, the certification values against the category's parameters, the quantities produced so
+// far, the calories and the cost. Recipes can be changed only after the recipe password has been
+// given; "Normalizza" rescales a recipe to 1,000 g of its main liquid. New, save, cancel, delete and
+// moving through the recipes come from the main window's navigator; the component rows have their
+// own navigator. Grid opens the recipe table on the same recipe; Print previews the recipe sheet.
+#include "app/frmMDIChild.h"
+#include "recipes/CalcoliRicetta.h"
+
+#include <QStringList>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPrinter;
+class QPushButton;
+class QTimer;
+class QToolButton;
+class TFiltroCategoria;
+
+namespace db {
+class DataSet;
+class Field;
+}
+namespace ui {
+class DataGrid;
+class DBCheckBox;
+class DBEdit;
+class DBLookupCombo;
+class DBNavigator;
+}
+
+// A read-only box showing one field of a dataset in a format, with an optional colour rule; it follows
+// the dataset's current record.
+class TValoreRicetta;
+
+class TfrmRicette : public TfrmMDIChild {
+    Q_OBJECT
+public:
+    TfrmRicette();
+    ~TfrmRicette() override;
+
+    // --- statements ------------------------------------------------------------------------------
+    // The recipe list with the sums over its rows: the line replaced by the category filter.
+    static constexpr int LineCategoria = 22;
+    static QStringList RicetteSQL();
+    static QString CategoriaLine(const QString &code);
+    // The component rows of one recipe (parameter ID), in position order, with their components'
+    // composition, price and average waste.
+    static QStringList RigheSQL();
+
+    // --- the main window's contract --------------------------------------------------------------
+    void FormActivate() override;
+    bool FormKeyDown(QWidget *target, QKeyEvent *event) override;
+
+    // --- lock and normalisation ------------------------------------------------------------------
+    bool bloccata() const { return bloccata_; }
+    // No change of recipes or rows, no normalisation; the unlock button shows.
+    void Blocca();
+    // The recipe password; when given, recipes can be changed again.
+    void btnSbloccaClick();
+    // Rescales the recipe so that its largest component weighs 1,000 g, then saves.
+    void btnNormalizzaClick();
+
+    // --- handlers --------------------------------------------------------------------------------
+    void FiltroCategoriaChange(const QString &code);
+    // The rows, the category's parameters and the certification values follow the current recipe
+    // (each re-read only when it belongs to another recipe or category).
+    void CambioRicetta();
+    // The recipe search (F3 in the name, or the search button).
+    void Cerca();
+    // Grid: the recipe table on the current recipe.
+    void ApriTabella();
+    // Print: the preview of the recipe sheet (this window without quantities produced and costs).
+    void Stampa();
+    // Paints the recipe sheet on a printer (what the preview shows); the number of pages.
+    int StampaFoglio(QPrinter &printer);
+
+    void tabRicetteBeforeInsert(db::DataSet &ds);
+    void tabRicetteNewRecord(db::DataSet &ds);
+    void tabRicetteBeforePost(db::DataSet &ds);
+    void tabRicetteAfterPost(db::DataSet &ds);
+    void tabRicetteBeforeDelete(db::DataSet &ds);
+    void tabRicetteCalcFields(db::DataSet &ds);
+
+    void tabRigheBeforeInsert(db::DataSet &ds);
+    void tabRigheNewRecord(db::DataSet &ds);
+    // A row that is posted without a component is dropped (a new one) or deleted (a stored one).
+    void tabRigheRigaVuota();
+    void tabRigheAfterPost(db::DataSet &ds);
+    void tabRigheAfterDelete(db::DataSet &ds);
+    void tabRigheCalcFields(db::DataSet &ds);
+    // QUANTITA, NO_PESO or MOLT changed: the unloaded quantity, and for the first two the totals of the
+    // recipe with this row in edit.
+    void tabRigheQuantitaChange(db::Field &f);
+    // The component's name typed: resolved through the lookup list of articles.
+    void tabRigheART_ID_INGR_DESCValidate(db::Field &f);
+    // Another component chosen: its composition, price and waste come into the row.
+    void tabRigheART_ID_INGRChange(db::Field &f);
+
+    // Recomputes the recipe's totals (with the row in edit, or none) and re-reads the certification
+    // values.
+    void CalcolaQtaPF(const ricette::RigaInModifica *riga = nullptr);
+
+    // The unpriced indicator: blinks while the recipe has components without price.
+    bool indicatoreLampeggia() const;
+
+    // --- widgets ---------------------------------------------------------------------------------
+    TFiltroCategoria *pnlFiltro = nullptr;
+    QGroupBox *pnlDati = nullptr;
+    ui::DBLookupCombo *cmbCATEGORIA = nullptr;
+    ui::DBEdit *editNOME = nullptr;
+    QToolButton *btnCerca = nullptr;
+    ui::DBCheckBox *cbPREFERITO = nullptr;
+    QPushButton *btnNormalizza = nullptr;
+    QToolButton *btnSblocca = nullptr;
+    QToolButton *btnBlocca = nullptr;
+    QGroupBox *pnlProdotte = nullptr;
+    QGroupBox *pnlIngredienti = nullptr;
+    ui::DataGrid *grdRighe = nullptr;
+    ui::DBNavigator *navRighe = nullptr;
+    QGroupBox *pnlCertificazione = nullptr;
+    QGroupBox *pnlBilanciamento = nullptr;
+    QGroupBox *pnlCalorie = nullptr;
+    QGroupBox *pnlCosti = nullptr;
+    QLabel *lblNoPrezzo = nullptr;   // the blinking unpriced indicator
+    QTimer *tmrNoPrezzo = nullptr;
+    // The boxes of values by name: the recipe's fields ("QTA_PF", "ZUCCHERI", "ZUCCHERI_QTA",
+    // "PROD_LITRI", "CALORIE_ETTO", "PREZZO_TOT", ...), the certification values ("CERT_SLNG", ...),
+    // the certification parameters ("PAR_SLNG", ...) and the balancing ranges ("MIN_ZUCCHERI", ...).
+    QLineEdit *valore(const QString &name) const;
+    // The colour a value box shows (nullopt: neutral).
+    std::optional<QColor> colore(const QString &name) const;
+
+    // The recipes of the filtered list (the main dataset), the rows of the current one, the
+    // parameters of its category and its certification values.
+    db::DataSet *tabRicette = nullptr;
+    db::DataSet *tabRighe = nullptr;
+    db::DataSet *qParCat = nullptr;
+    db::DataSet *qParBil = nullptr;
+    db::DataSet *qCertificazione = nullptr;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildWidgets();
+    void buildBilanciamento();
+    void buildCertificazione();
+    void setCategoriaEditable(bool editable);
+    void applicaBlocco();
+    qint64 currentId() const;
+    // A cell of the rows grid is being edited.
+    bool editorAperto() const;
+    // The component rows recalculated (each row's shares follow the recipe's new totals) once the
+    // current event is over, when no row is being edited.
+    void ricalcolaRighe();
+    void aggiornaIndicatore();
+    // The rows' navigator: moves where there is somewhere to go, new and delete while unlocked.
+    void aggiornaNavRighe();
+    void rileggiCertificazione();
+    void aggiornaValori(const QString &prefix = QString());
+    ricette::RigaInModifica rigaInModifica() const;
+    ricette::Componente componenteRiga(const db::DataSet &ds) const;
+    void appendRiga();
+
+    bool bloccata_ = true;
+    bool stampa_ = false;
+    bool ricalcoloInAttesa_ = false;
+    bool nuovaRiga_ = false;
+    qint64 righeId_ = -1;          // the recipe whose rows are shown
+    QString parametriCat_;         // the category whose parameters are shown
+    bool parametriLetti_ = false;
+    qint64 certId_ = -1;           // the recipe whose certification values are shown
+    QList<TValoreRicetta *> valori_;
+};

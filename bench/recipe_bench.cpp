@@ -72,12 +72,12 @@ int main(int argc, char **argv)
 
     w->GestionesistemaRizododo1Click();
     auto *window = qobject_cast<TfrmRicette *>(w->GetMDIForm("frmRicette"));
-    if (!window || !window->tabRicette->locate("ID", recipe) || window->tabRighe->recordCount() != components.size()) {
+    if (!window || !window->tabRicette->locate("ID", recipe) || window->tabSottoarticoli->recordCount() != components.size()) {
         QTextStream(stderr) << "recipe window not ready\n";
         return 1;
     }
     ui::DataGrid *grid = window->grdRighe;
-    db::DataSet *rows = window->tabRighe;
+    db::DataSet *rows = window->tabSottoarticoli;
     QLineEdit *sugar = window->valore("ZUCCHERI");
     const int runs = 300;
 

@@ -229,46 +229,46 @@ TfrmRicette::TfrmRicette() : TfrmMDIChild(QStringLiteral("frmRicette"))
 
     // The rows first: Save posts the datasets in this order, and a posted row writes its totals into
     // the recipe, which is posted after it.
-    tabRighe = dmGenerale->CreateDataSet(QStringLiteral("tabRighe"), this);
-    tabRighe->SelectSQL = RigheSQL();
-    tabRighe->setParam(QStringLiteral("ID"), 0);
-    tabRighe->setTable(QStringLiteral("sottoarticoli"), {QStringLiteral("ART_ID_BASE"), QStringLiteral("ART_ID_INGR")});
+    tabSottoarticoli = dmGenerale->CreateDataSet(QStringLiteral("tabSottoarticoli"), this);
+    tabSottoarticoli->SelectSQL = RigheSQL();
+    tabSottoarticoli->setParam(QStringLiteral("ID"), 0);
+    tabSottoarticoli->setTable(QStringLiteral("sottoarticoli"), {QStringLiteral("ART_ID_BASE"), QStringLiteral("ART_ID_INGR")});
     {
-        db::Field &desc = tabRighe->declareField(QStringLiteral("ART_ID_INGR_DESC"), db::FieldType::String);
+        db::Field &desc = tabSottoarticoli->declareField(QStringLiteral("ART_ID_INGR_DESC"), db::FieldType::String);
         desc.displayLabel = QStringLiteral("Ingrediente");
         desc.lookup = {QStringLiteral("ID"), QStringLiteral("NOME"), QStringLiteral("ART_ID_INGR"), QStringLiteral("NOME")};
-        desc.OnValidate = [this](db::Field &f) { tabRigheART_ID_INGR_DESCValidate(f); };
-        tabRighe->declareField(QStringLiteral("ART_ID_INGR"), db::FieldType::Integer).OnChange =
-            [this](db::Field &f) { tabRigheART_ID_INGRChange(f); };
-        db::Field &quantita = tabRighe->declareField(QStringLiteral("QUANTITA"), db::FieldType::Decimal);
+        desc.OnValidate = [this](db::Field &f) { tabSottoarticoliART_ID_INGR_DESCValidate(f); };
+        tabSottoarticoli->declareField(QStringLiteral("ART_ID_INGR"), db::FieldType::Integer).OnChange =
+            [this](db::Field &f) { tabSottoarticoliART_ID_INGRChange(f); };
+        db::Field &quantita = tabSottoarticoli->declareField(QStringLiteral("QUANTITA"), db::FieldType::Decimal);
         quantita.displayFormat = QStringLiteral("#,##0.###");
-        quantita.OnChange = [this](db::Field &f) { tabRigheQuantitaChange(f); };
-        tabRighe->declareField(QStringLiteral("NO_PESO"), db::FieldType::Integer).OnChange =
-            [this](db::Field &f) { tabRigheQuantitaChange(f); };
-        tabRighe->declareField(QStringLiteral("MOLT"), db::FieldType::Decimal).OnChange =
-            [this](db::Field &f) { tabRigheQuantitaChange(f); };
+        quantita.OnChange = [this](db::Field &f) { tabSottoarticoliQuantitaChange(f); };
+        tabSottoarticoli->declareField(QStringLiteral("NO_PESO"), db::FieldType::Integer).OnChange =
+            [this](db::Field &f) { tabSottoarticoliQuantitaChange(f); };
+        tabSottoarticoli->declareField(QStringLiteral("MOLT"), db::FieldType::Decimal).OnChange =
+            [this](db::Field &f) { tabSottoarticoliQuantitaChange(f); };
         for (const char *name : {"SLNG", "SECCO", "TOTALE"})
-            tabRighe->addCalculatedField(QString::fromLatin1(name), db::FieldType::Decimal);
+            tabSottoarticoli->addCalculatedField(QString::fromLatin1(name), db::FieldType::Decimal);
         for (const char *name : ricette::CampiQta)
-            tabRighe->addCalculatedField(QString::fromLatin1(name), db::FieldType::Decimal).displayFormat = Grammi;
+            tabSottoarticoli->addCalculatedField(QString::fromLatin1(name), db::FieldType::Decimal).displayFormat = Grammi;
         for (const char *name : {"SLNG_QTA", "SECCO_QTA", "TOTALE_QTA"})
-            tabRighe->addCalculatedField(QString::fromLatin1(name), db::FieldType::Decimal).displayFormat = Grammi;
+            tabSottoarticoli->addCalculatedField(QString::fromLatin1(name), db::FieldType::Decimal).displayFormat = Grammi;
         for (const char *name : {"PERC", "PERC_NV"})
-            tabRighe->addCalculatedField(QString::fromLatin1(name), db::FieldType::Decimal).displayFormat = PercentoCert;
+            tabSottoarticoli->addCalculatedField(QString::fromLatin1(name), db::FieldType::Decimal).displayFormat = PercentoCert;
     }
     const auto changed = [](db::DataSet &ds) { dmGenerale->AfterChange(&ds); };
-    tabRighe->BeforeInsert = [this](db::DataSet &ds) { tabRigheBeforeInsert(ds); };
-    tabRighe->OnNewRecord = [this](db::DataSet &ds) { tabRigheNewRecord(ds); };
-    tabRighe->AfterInsert = [this, changed](db::DataSet &ds) {
+    tabSottoarticoli->BeforeInsert = [this](db::DataSet &ds) { tabSottoarticoliBeforeInsert(ds); };
+    tabSottoarticoli->OnNewRecord = [this](db::DataSet &ds) { tabSottoarticoliNewRecord(ds); };
+    tabSottoarticoli->AfterInsert = [this, changed](db::DataSet &ds) {
         changed(ds);
         // The cursor on the component of the new row.
         if (grdRighe)
             grdRighe->setCurrentCell(ds.recNo(), QStringLiteral("ART_ID_INGR_DESC"));
     };
-    tabRighe->AfterEdit = changed;
-    tabRighe->AfterPost = [this](db::DataSet &ds) { tabRigheAfterPost(ds); };
-    tabRighe->AfterDelete = [this](db::DataSet &ds) { tabRigheAfterDelete(ds); };
-    tabRighe->OnCalcFields = [this](db::DataSet &ds) { tabRigheCalcFields(ds); };
+    tabSottoarticoli->AfterEdit = changed;
+    tabSottoarticoli->AfterPost = [this](db::DataSet &ds) { tabSottoarticoliAfterPost(ds); };
+    tabSottoarticoli->AfterDelete = [this](db::DataSet &ds) { tabSottoarticoliAfterDelete(ds); };
+    tabSottoarticoli->OnCalcFields = [this](db::DataSet &ds) { tabSottoarticoliCalcFields(ds); };
 
     qParCat = dmGenerale->CreateDataSet(QStringLiteral("qParCat"), this);
     qParCat->SelectSQL = {QStringLiteral("SELECT * FROM parametri_cat WHERE categoria = :CATEGORIA")};
@@ -346,7 +346,7 @@ TfrmRicette::TfrmRicette() : TfrmMDIChild(QStringLiteral("frmRicette"))
     };
     // Posting a row without a component drops it; connected after the widgets, whose editors hand
     // their text over first.
-    connect(tabRighe, &db::DataSet::updateRecord, this, [this] { tabRigheRigaVuota(); });
+    connect(tabSottoarticoli, &db::DataSet::updateRecord, this, [this] { tabSottoarticoliRigaVuota(); });
 
     tabRicette->open();
     setCategoriaEditable(false);
@@ -467,7 +467,7 @@ void TfrmRicette::buildWidgets()
     // --- components ---
     pnlIngredienti = new QGroupBox(QStringLiteral(" Ingredienti "), this);
     pnlIngredienti->setObjectName(QStringLiteral("pnlIngredienti"));
-    grdRighe = new ui::DataGrid(tabRighe, pnlIngredienti);
+    grdRighe = new ui::DataGrid(tabSottoarticoli, pnlIngredienti);
     grdRighe->setObjectName(QStringLiteral("grdRighe"));
     grdRighe->setFont(small);
     const int g = 54;
@@ -500,8 +500,8 @@ void TfrmRicette::buildWidgets()
     grdRighe->setCellStyle([this](int record, const QString &field) {
         ui::DataSetModel::CellStyle style;
         const auto at = [&](const char *name) {
-            const db::Field *f = tabRighe->findField(QString::fromLatin1(name));
-            return f ? tabRighe->valueAt(record, f->index()) : QVariant();
+            const db::Field *f = tabSottoarticoli->findField(QString::fromLatin1(name));
+            return f ? tabSottoarticoli->valueAt(record, f->index()) : QVariant();
         };
         const QVariant componente = at("ART_ID_INGR");
         const ricette::ColoriRiga c =
@@ -522,22 +522,22 @@ void TfrmRicette::buildWidgets()
     connect(navRighe, &ui::DBNavigator::buttonClicked, this, [this](ui::DBNavigator::Button b) {
         ui::userAction([&] {
             switch (b) {
-            case ui::DBNavigator::First: tabRighe->first(); break;
-            case ui::DBNavigator::Prior: tabRighe->prior(); break;
-            case ui::DBNavigator::Next: tabRighe->next(); break;
-            case ui::DBNavigator::Last: tabRighe->last(); break;
+            case ui::DBNavigator::First: tabSottoarticoli->first(); break;
+            case ui::DBNavigator::Prior: tabSottoarticoli->prior(); break;
+            case ui::DBNavigator::Next: tabSottoarticoli->next(); break;
+            case ui::DBNavigator::Last: tabSottoarticoli->last(); break;
             case ui::DBNavigator::Insert: appendRiga(); break;
             case ui::DBNavigator::Delete:
-                if (!bloccata_ && tabRighe->active() && !tabRighe->isEmpty())
-                    tabRighe->remove();
+                if (!bloccata_ && tabSottoarticoli->active() && !tabSottoarticoli->isEmpty())
+                    tabSottoarticoli->remove();
                 break;
             }
         });
     });
     for (auto signal : {&db::DataSet::currentChanged, &db::DataSet::recordRemoved, &db::DataSet::recordInserted})
-        connect(tabRighe, signal, this, [this] { aggiornaNavRighe(); });
-    connect(tabRighe, &db::DataSet::contentReset, this, [this] { aggiornaNavRighe(); });
-    connect(tabRighe, &db::DataSet::stateChanged, this, [this] { aggiornaNavRighe(); });
+        connect(tabSottoarticoli, signal, this, [this] { aggiornaNavRighe(); });
+    connect(tabSottoarticoli, &db::DataSet::contentReset, this, [this] { aggiornaNavRighe(); });
+    connect(tabSottoarticoli, &db::DataSet::stateChanged, this, [this] { aggiornaNavRighe(); });
     auto *ingredienti = new QVBoxLayout(pnlIngredienti);
     ingredienti->setContentsMargins(6, 2, 6, 4);
     ingredienti->setSpacing(2);
@@ -828,15 +828,15 @@ bool TfrmRicette::FormKeyDown(QWidget *target, QKeyEvent *event)
         }
         if (key == Qt::Key_Delete && mods == Qt::ControlModifier) {
             ui::userAction([this] {
-                if (!bloccata_ && tabRighe->active() && !tabRighe->isEmpty())
-                    tabRighe->remove();
+                if (!bloccata_ && tabSottoarticoli->active() && !tabSottoarticoli->isEmpty())
+                    tabSottoarticoli->remove();
             });
             return true;
         }
         // Down on the last row appends a new one.
         if (key == Qt::Key_Down && mods == Qt::NoModifier && target == view && !bloccata_ &&
-            !editorAperto() && tabRighe->active() &&
-            tabRighe->recNo() == tabRighe->recordCount() - 1 && tabRighe->state() != db::DataSetState::Insert) {
+            !editorAperto() && tabSottoarticoli->active() &&
+            tabSottoarticoli->recNo() == tabSottoarticoli->recordCount() - 1 && tabSottoarticoli->state() != db::DataSetState::Insert) {
             ui::userAction([this] { appendRiga(); });
             return true;
         }
@@ -850,10 +850,10 @@ bool TfrmRicette::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::FocusIn && grdRighe && watched == grdRighe->view()) {
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && !bloccata_ &&
-            tabRighe->active() && tabRighe->isEmpty() && tabRicette->active() &&
+            tabSottoarticoli->active() && tabSottoarticoli->isEmpty() && tabRicette->active() &&
             (!tabRicette->isEmpty() || tabRicette->state() == db::DataSetState::Insert))
             QTimer::singleShot(0, this, [this] {
-                if (!bloccata_ && tabRighe->active() && tabRighe->isEmpty() && grdRighe->view()->hasFocus())
+                if (!bloccata_ && tabSottoarticoli->active() && tabSottoarticoli->isEmpty() && grdRighe->view()->hasFocus())
                     ui::userAction([this] { appendRiga(); });
             });
     }
@@ -876,11 +876,11 @@ void TfrmRicette::CambioRicetta()
         return;
     const qint64 id = currentId();
     // 1. the rows of the recipe
-    if (id != righeId_ || !tabRighe->active()) {
+    if (id != righeId_ || !tabSottoarticoli->active()) {
         righeId_ = id;
-        tabRighe->close();
-        tabRighe->setParam(QStringLiteral("ID"), id);
-        tabRighe->open();
+        tabSottoarticoli->close();
+        tabSottoarticoli->setParam(QStringLiteral("ID"), id);
+        tabSottoarticoli->open();
     }
     // 2. the parameters of its category, and the balancing colours against them
     const QString categoria =
@@ -1032,27 +1032,27 @@ ricette::Componente TfrmRicette::componenteRiga(const db::DataSet &ds) const
 ricette::RigaInModifica TfrmRicette::rigaInModifica() const
 {
     ricette::RigaInModifica r;
-    const db::Field &componente = tabRighe->fieldByName(QStringLiteral("ART_ID_INGR"));
+    const db::Field &componente = tabSottoarticoli->fieldByName(QStringLiteral("ART_ID_INGR"));
     // The stored row is the one left out of the sums: a component changed in the row still has its
     // stored quantity under the old one.
-    const QVariant escluso = tabRighe->state() == db::DataSetState::Edit ? componente.oldValue() : componente.value();
+    const QVariant escluso = tabSottoarticoli->state() == db::DataSetState::Edit ? componente.oldValue() : componente.value();
     r.componente = escluso.toLongLong();
-    r.quantita = tabRighe->fieldByName(QStringLiteral("QUANTITA")).asDecimal();
-    r.extra = tabRighe->fieldByName(QStringLiteral("NO_PESO")).asInteger() == 1;
-    r.valori = componenteRiga(*tabRighe);
+    r.quantita = tabSottoarticoli->fieldByName(QStringLiteral("QUANTITA")).asDecimal();
+    r.extra = tabSottoarticoli->fieldByName(QStringLiteral("NO_PESO")).asInteger() == 1;
+    r.valori = componenteRiga(*tabSottoarticoli);
     return r;
 }
 
 void TfrmRicette::appendRiga()
 {
-    if (bloccata_ || !tabRighe->active())
+    if (bloccata_ || !tabSottoarticoli->active())
         return;
-    if (tabRighe->state() == db::DataSetState::Insert && !tabRighe->modified())
+    if (tabSottoarticoli->state() == db::DataSetState::Insert && !tabSottoarticoli->modified())
         return;   // one empty new row at a time
-    tabRighe->append();
+    tabSottoarticoli->append();
 }
 
-void TfrmRicette::tabRigheBeforeInsert(db::DataSet &)
+void TfrmRicette::tabSottoarticoliBeforeInsert(db::DataSet &)
 {
     if (bloccata_ || !tabRicette->active())
         db::abort();
@@ -1065,7 +1065,7 @@ void TfrmRicette::tabRigheBeforeInsert(db::DataSet &)
     CambioRicetta();
 }
 
-void TfrmRicette::tabRigheNewRecord(db::DataSet &ds)
+void TfrmRicette::tabSottoarticoliNewRecord(db::DataSet &ds)
 {
     // The defaults are no change of quantity: nothing to recompute yet.
     nuovaRiga_ = true;
@@ -1082,22 +1082,22 @@ void TfrmRicette::tabRigheNewRecord(db::DataSet &ds)
     ds.fieldByName(QStringLiteral("NO_PESO")).setValue(0);
 }
 
-void TfrmRicette::tabRigheRigaVuota()
+void TfrmRicette::tabSottoarticoliRigaVuota()
 {
-    if (!tabRighe->isEditing())
+    if (!tabSottoarticoli->isEditing())
         return;
-    const db::Field &componente = tabRighe->fieldByName(QStringLiteral("ART_ID_INGR"));
+    const db::Field &componente = tabSottoarticoli->fieldByName(QStringLiteral("ART_ID_INGR"));
     if (!componente.isNull() && componente.asInteger() != 0)
         return;
     // A new row is simply dropped; a stored one is deleted. Either way the post ends here, quietly,
     // so that Save goes on with the rest.
-    if (tabRighe->state() == db::DataSetState::Insert)
-        tabRighe->cancel();
+    if (tabSottoarticoli->state() == db::DataSetState::Insert)
+        tabSottoarticoli->cancel();
     else
-        tabRighe->remove();
+        tabSottoarticoli->remove();
 }
 
-void TfrmRicette::tabRigheAfterPost(db::DataSet &ds)
+void TfrmRicette::tabSottoarticoliAfterPost(db::DataSet &ds)
 {
     CalcolaQtaPF();
     const qint64 componente = ds.fieldByName(QStringLiteral("ART_ID_INGR")).asInteger();
@@ -1112,14 +1112,14 @@ void TfrmRicette::tabRigheAfterPost(db::DataSet &ds)
     ricalcolaRighe();
 }
 
-void TfrmRicette::tabRigheAfterDelete(db::DataSet &ds)
+void TfrmRicette::tabSottoarticoliAfterDelete(db::DataSet &ds)
 {
     CalcolaQtaPF();
     dmGenerale->AfterChange(&ds);
     ricalcolaRighe();
 }
 
-void TfrmRicette::tabRigheCalcFields(db::DataSet &ds)
+void TfrmRicette::tabSottoarticoliCalcFields(db::DataSet &ds)
 {
     const ricette::CampiRiga r = ricette::CalcolaRiga(
         ds.fieldByName(QStringLiteral("QUANTITA")).asDecimal(), ds.fieldByName(QStringLiteral("NO_PESO")).asInteger() == 1,
@@ -1138,7 +1138,7 @@ void TfrmRicette::tabRigheCalcFields(db::DataSet &ds)
     put(QStringLiteral("PERC_NV"), r.percNv);
 }
 
-void TfrmRicette::tabRigheQuantitaChange(db::Field &f)
+void TfrmRicette::tabSottoarticoliQuantitaChange(db::Field &f)
 {
     if (nuovaRiga_)
         return;
@@ -1156,14 +1156,14 @@ void TfrmRicette::tabRigheQuantitaChange(db::Field &f)
     CalcolaQtaPF(&riga);
 }
 
-void TfrmRicette::tabRigheART_ID_INGR_DESCValidate(db::Field &f)
+void TfrmRicette::tabSottoarticoliART_ID_INGR_DESCValidate(db::Field &f)
 {
     const QString filter = frmMain->UsaIngredientiPreferiti ? QStringLiteral("preferito = 1") : QString();
     if (!frmMain->CheckLookUpDesc(f, filter))
         db::abort();
 }
 
-void TfrmRicette::tabRigheART_ID_INGRChange(db::Field &f)
+void TfrmRicette::tabSottoarticoliART_ID_INGRChange(db::Field &f)
 {
     db::DataSet &ds = f.dataSet();
     QVariantList values;
@@ -1203,21 +1203,21 @@ void TfrmRicette::ricalcolaRighe()
     ricalcoloInAttesa_ = true;
     QTimer::singleShot(0, this, [this] {
         ricalcoloInAttesa_ = false;
-        if (!tabRighe->active() || tabRighe->isEditing() ||
+        if (!tabSottoarticoli->active() || tabSottoarticoli->isEditing() ||
             editorAperto())
             return;
         const QString campo = grdRighe->currentField();
-        ui::userAction([this] { tabRighe->refresh(); });
-        if (!campo.isEmpty() && tabRighe->recNo() >= 0)
-            grdRighe->setCurrentCell(tabRighe->recNo(), campo);
+        ui::userAction([this] { tabSottoarticoli->refresh(); });
+        if (!campo.isEmpty() && tabSottoarticoli->recNo() >= 0)
+            grdRighe->setCurrentCell(tabSottoarticoli->recNo(), campo);
     });
 }
 
 void TfrmRicette::aggiornaNavRighe()
 {
-    const bool attivo = tabRighe->active();
-    const int count = attivo ? tabRighe->recordCount() : 0;
-    const int pos = attivo ? tabRighe->recNo() : -1;
+    const bool attivo = tabSottoarticoli->active();
+    const int count = attivo ? tabSottoarticoli->recordCount() : 0;
+    const int pos = attivo ? tabSottoarticoli->recNo() : -1;
     navRighe->button(ui::DBNavigator::First)->setEnabled(pos > 0);
     navRighe->button(ui::DBNavigator::Prior)->setEnabled(pos > 0);
     navRighe->button(ui::DBNavigator::Next)->setEnabled(pos >= 0 && pos < count - 1);
@@ -1309,10 +1309,10 @@ void TfrmRicette::btnNormalizzaClick()
     db::exec(dmGenerale->ta1, QStringLiteral("UPDATE sottoarticoli SET qta_scarico = quantita * molt WHERE art_id_base = ?"),
              {id});
     // The updates are changes of their own, whatever the totals do.
-    dmGenerale->AfterChange(tabRighe);
+    dmGenerale->AfterChange(tabSottoarticoli);
     CalcolaQtaPF();
     frmMain->sbCommitClick();
-    tabRighe->refresh();
+    tabSottoarticoli->refresh();
     ui::prompter().info(QStringLiteral("Ricetta normalizzata!"));
 }
 

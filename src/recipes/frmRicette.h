@@ -85,20 +85,20 @@ public:
     void tabRicetteBeforeDelete(db::DataSet &ds);
     void tabRicetteCalcFields(db::DataSet &ds);
 
-    void tabRigheBeforeInsert(db::DataSet &ds);
-    void tabRigheNewRecord(db::DataSet &ds);
+    void tabSottoarticoliBeforeInsert(db::DataSet &ds);
+    void tabSottoarticoliNewRecord(db::DataSet &ds);
     // A row that is posted without a component is dropped (a new one) or deleted (a stored one).
-    void tabRigheRigaVuota();
-    void tabRigheAfterPost(db::DataSet &ds);
-    void tabRigheAfterDelete(db::DataSet &ds);
-    void tabRigheCalcFields(db::DataSet &ds);
+    void tabSottoarticoliRigaVuota();
+    void tabSottoarticoliAfterPost(db::DataSet &ds);
+    void tabSottoarticoliAfterDelete(db::DataSet &ds);
+    void tabSottoarticoliCalcFields(db::DataSet &ds);
     // QUANTITA, NO_PESO or MOLT changed: the unloaded quantity, and for the first two the totals of the
     // recipe with this row in edit.
-    void tabRigheQuantitaChange(db::Field &f);
+    void tabSottoarticoliQuantitaChange(db::Field &f);
     // The component's name typed: resolved through the lookup list of articles.
-    void tabRigheART_ID_INGR_DESCValidate(db::Field &f);
+    void tabSottoarticoliART_ID_INGR_DESCValidate(db::Field &f);
     // Another component chosen: its composition, price and waste come into the row.
-    void tabRigheART_ID_INGRChange(db::Field &f);
+    void tabSottoarticoliART_ID_INGRChange(db::Field &f);
 
     // Recomputes the recipe's totals (with the row in edit, or none) and re-reads the certification
     // values.
@@ -137,7 +137,7 @@ public:
     // The recipes of the filtered list (the main dataset), the rows of the current one, the
     // parameters of its category and its certification values.
     db::DataSet *tabRicette = nullptr;
-    db::DataSet *tabRighe = nullptr;
+    db::DataSet *tabSottoarticoli = nullptr;
     db::DataSet *qParCat = nullptr;
     db::DataSet *qParBil = nullptr;
     db::DataSet *qCertificazione = nullptr;

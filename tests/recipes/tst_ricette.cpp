@@ -173,6 +173,7 @@ private slots:
     void tableSwitchAndSearch();
     void printedSheet();
     void screenshot();
+    void demonstrationRecipes();
 };
 
 void TestRicette::layoutValuesAndColours()
@@ -213,7 +214,7 @@ void TestRicette::layoutValuesAndColours()
 
     // The worked example.
     QVERIFY(w->tabRicette->locate(QStringLiteral("ID"), 100));
-    QCOMPARE(w->tabRighe->recordCount(), 3);
+    QCOMPARE(w->tabSottoarticoli->recordCount(), 3);
     QCOMPARE(text(w, "QTA_PF"), QStringLiteral("1.280"));
     const QStringList grams{"ZUCCHERI_QTA", "GRASSI_QTA", "PROTEINE_QTA", "LATTOSIO_QTA", "SLNG_QTA", "ALTRI_SOLIDI_QTA",
                             "SECCO_QTA", "ACQUA_QTA"};
@@ -252,15 +253,15 @@ void TestRicette::layoutValuesAndColours()
 
     // The rows: the milk's grams and shares.
     ui::DataGrid *grid = w->grdRighe;
-    QVERIFY(w->tabRighe->locate(QStringLiteral("ART_ID_INGR"), 1));
+    QVERIFY(w->tabSottoarticoli->locate(QStringLiteral("ART_ID_INGR"), 1));
     QCOMPARE(cell(grid, "ART_ID_INGR_DESC"), QStringLiteral("Latte intero"));
     QCOMPARE(cell(grid, "QUANTITA"), QStringLiteral("1.000"));
     QCOMPARE(cell(grid, "ZUCCHERI_QTA"), QString());
     QCOMPARE(cell(grid, "GRASSI_QTA"), QStringLiteral("35"));
     QCOMPARE(cell(grid, "SECCO_QTA"), QStringLiteral("123"));
-    QCOMPARE(w->tabRighe->fieldByName(QStringLiteral("PERC")).asDecimal(), *db::Decimal::parse("78.125"));
-    QCOMPARE(w->tabRighe->fieldByName(QStringLiteral("PERC_NV")).asDecimal(), *db::Decimal::parse("78.125"));
-    QCOMPARE(grid->model()->data(grid->indexOf(w->tabRighe->recNo(), "PERC_NV"), Qt::BackgroundRole).value<QBrush>().color(),
+    QCOMPARE(w->tabSottoarticoli->fieldByName(QStringLiteral("PERC")).asDecimal(), *db::Decimal::parse("78.125"));
+    QCOMPARE(w->tabSottoarticoli->fieldByName(QStringLiteral("PERC_NV")).asDecimal(), *db::Decimal::parse("78.125"));
+    QCOMPARE(grid->model()->data(grid->indexOf(w->tabSottoarticoli->recNo(), "PERC_NV"), Qt::BackgroundRole).value<QBrush>().color(),
              QColor(0xDD, 0xFB, 0xE1));
     // The computed columns take no typing.
     QVERIFY(!(grid->model()->flags(grid->indexOf(0, "PERC")) & Qt::ItemIsEditable));
@@ -303,7 +304,7 @@ void TestRicette::lockedWindow()
     w->grdRighe->view()->setFocus(Qt::MouseFocusReason);
     QTest::keyClick(w->grdRighe->view(), Qt::Key_Insert);
     QApplication::processEvents();
-    QCOMPARE(w->tabRighe->state(), db::DataSetState::Browse);
+    QCOMPARE(w->tabSottoarticoli->state(), db::DataSetState::Browse);
     ctx.prompter.verifyDone();
     QCOMPARE(ctx.otherSees(QStringLiteral("SELECT COUNT(*) FROM articoli")).toInt(), 10);
 }
@@ -379,7 +380,7 @@ void TestRicette::newRecipeNeedsCategoryAndUniqueName()
     ctx.prompter.expectInfo(QStringLiteral("Inserire la categoria dell'ingrediente prima di continuare!"));
     w->navRighe->button(ui::DBNavigator::Insert)->click();
     ctx.prompter.verifyDone();
-    QVERIFY(w->tabRighe->isEmpty());
+    QVERIFY(w->tabSottoarticoli->isEmpty());
     QCOMPARE(list->state(), db::DataSetState::Insert);
 
     w->cmbCATEGORIA->setCurrentIndex(w->cmbCATEGORIA->findData(QStringLiteral("CRE")));
@@ -389,24 +390,24 @@ void TestRicette::newRecipeNeedsCategoryAndUniqueName()
     ctx.prompter.expectInfo(QStringLiteral("Inserire il nome della ricetta prima di continuare!"));
     w->navRighe->button(ui::DBNavigator::Insert)->click();
     ctx.prompter.verifyDone();
-    QVERIFY(w->tabRighe->isEmpty());
+    QVERIFY(w->tabSottoarticoli->isEmpty());
 
     list->fieldByName(QStringLiteral("NOME")).setValue(QStringLiteral("FIOR DI LATTE"));
     ctx.prompter.expectInfo(
         QStringLiteral("Esiste già una ricetta o un ingrediente con questo nome. Cambiarlo prima di continuare!"));
     w->navRighe->button(ui::DBNavigator::Insert)->click();
     ctx.prompter.verifyDone();
-    QVERIFY(w->tabRighe->isEmpty());
+    QVERIFY(w->tabSottoarticoli->isEmpty());
     QCOMPARE(list->state(), db::DataSetState::Insert);
 
     list->fieldByName(QStringLiteral("NOME")).setValue(QStringLiteral("Crema all'uovo"));
     w->navRighe->button(ui::DBNavigator::Insert)->click();
     ctx.prompter.verifyDone();
     QCOMPARE(list->state(), db::DataSetState::Browse);
-    QCOMPARE(w->tabRighe->state(), db::DataSetState::Insert);
+    QCOMPARE(w->tabSottoarticoli->state(), db::DataSetState::Insert);
     QVERIFY(!w->cmbCATEGORIA->isEnabled());
     QCOMPARE(w->grdRighe->currentField(), QStringLiteral("ART_ID_INGR_DESC"));
-    db::DataSet *rows = w->tabRighe;
+    db::DataSet *rows = w->tabSottoarticoli;
     QCOMPARE(rows->fieldByName(QStringLiteral("ART_ID_BASE")).asInteger(), qint64(1001));
     QCOMPARE(rows->fieldByName(QStringLiteral("PROGR")).asInteger(), qint64(1));
     QCOMPARE(rows->fieldByName(QStringLiteral("MOLT")).asString(), QStringLiteral("0,001"));
@@ -441,10 +442,10 @@ void TestRicette::sameComponentTwiceKeepsOneRow()
     ctx.prompter.expectError(QStringLiteral("PK_SOTTOARTICOLI"));
     ctx.frm->sbCommit->click();
     ctx.prompter.verifyDone();
-    QCOMPARE(w->tabRighe->state(), db::DataSetState::Insert);
+    QCOMPARE(w->tabSottoarticoli->state(), db::DataSetState::Insert);
     ctx.frm->sbRollback->click();
     ctx.prompter.verifyDone();
-    QCOMPARE(w->tabRighe->recordCount(), 3);
+    QCOMPARE(w->tabSottoarticoli->recordCount(), 3);
     QCOMPARE(ctx.rows(100), QStringLiteral("1:1000.000:1.000 2:180.000:0.180 3:100.000:0.100"));
     QCOMPARE(text(w, "QTA_PF"), QStringLiteral("1.280"));
 }
@@ -457,25 +458,25 @@ void TestRicette::emptyNewRowIsDropped()
     QVERIFY(w->tabRicette->locate(QStringLiteral("ID"), 100));
     // Down on the last row starts a new one; leaving it empty drops it without a word.
     w->grdRighe->view()->setFocus(Qt::MouseFocusReason);
-    w->tabRighe->last();
+    w->tabSottoarticoli->last();
     QTest::keyClick(w->grdRighe->view(), Qt::Key_Down);
-    QCOMPARE(w->tabRighe->state(), db::DataSetState::Insert);
-    QCOMPARE(w->tabRighe->recordCount(), 4);
+    QCOMPARE(w->tabSottoarticoli->state(), db::DataSetState::Insert);
+    QCOMPARE(w->tabSottoarticoli->recordCount(), 4);
     w->navRighe->button(ui::DBNavigator::First)->click();
-    QCOMPARE(w->tabRighe->state(), db::DataSetState::Browse);
-    QCOMPARE(w->tabRighe->recordCount(), 3);
-    QCOMPARE(w->tabRighe->recNo(), 0);
+    QCOMPARE(w->tabSottoarticoli->state(), db::DataSetState::Browse);
+    QCOMPARE(w->tabSottoarticoli->recordCount(), 3);
+    QCOMPARE(w->tabSottoarticoli->recNo(), 0);
     // The same when Save posts it: the save goes on.
     w->navRighe->button(ui::DBNavigator::Insert)->click();
     ctx.frm->sbCommit->click();
-    QCOMPARE(w->tabRighe->recordCount(), 3);
+    QCOMPARE(w->tabSottoarticoli->recordCount(), 3);
     QVERIFY(!ctx.frm->sbCommit->isEnabled());
     // A stored row whose component is cleared is deleted, and the totals follow.
-    QVERIFY(w->tabRighe->locate(QStringLiteral("ART_ID_INGR"), 3));
+    QVERIFY(w->tabSottoarticoli->locate(QStringLiteral("ART_ID_INGR"), 3));
     QVERIFY(typeInCell(w->grdRighe, "ART_ID_INGR_DESC", QString()));
-    QVERIFY(w->tabRighe->fieldByName(QStringLiteral("ART_ID_INGR")).isNull());
+    QVERIFY(w->tabSottoarticoli->fieldByName(QStringLiteral("ART_ID_INGR")).isNull());
     w->navRighe->button(ui::DBNavigator::First)->click();
-    QCOMPARE(w->tabRighe->recordCount(), 2);
+    QCOMPARE(w->tabSottoarticoli->recordCount(), 2);
     QCOMPARE(text(w, "QTA_PF"), QStringLiteral("1.180"));
     ctx.frm->sbCommit->click();
     ctx.prompter.verifyDone();
@@ -501,8 +502,8 @@ void TestRicette::preferredComponentsAndQuestion()
     });
     QVERIFY(!typeInCell(w->grdRighe, "ART_ID_INGR_DESC", QStringLiteral("Panna")));
     ctx.prompter.verifyDone();
-    QVERIFY(w->tabRighe->fieldByName(QStringLiteral("ART_ID_INGR")).isNull());
-    QCOMPARE(w->tabRighe->fieldByName(QStringLiteral("ART_ID_INGR_DESC")).asString(), QString());
+    QVERIFY(w->tabSottoarticoli->fieldByName(QStringLiteral("ART_ID_INGR")).isNull());
+    QCOMPARE(w->tabSottoarticoli->fieldByName(QStringLiteral("ART_ID_INGR_DESC")).asString(), QString());
 
     // Without the preferred filter every article is offered, recipes too; the box changes even with
     // changes pending.
@@ -510,10 +511,10 @@ void TestRicette::preferredComponentsAndQuestion()
     w->pnlFiltro->cbPreferiti->setChecked(false);
     QVERIFY(!ctx.frm->UsaIngredientiPreferiti);
     QVERIFY(typeInCell(w->grdRighe, "ART_ID_INGR_DESC", QStringLiteral("Base bianca")));
-    QCOMPARE(w->tabRighe->fieldByName(QStringLiteral("ART_ID_INGR")).asInteger(), qint64(101));
+    QCOMPARE(w->tabSottoarticoli->fieldByName(QStringLiteral("ART_ID_INGR")).asInteger(), qint64(101));
     QVERIFY(typeInCell(w->grdRighe, "ART_ID_INGR_DESC", QStringLiteral("Panna")));
-    QCOMPARE(w->tabRighe->fieldByName(QStringLiteral("ART_ID_INGR")).asInteger(), qint64(3));
-    QCOMPARE(w->tabRighe->fieldByName(QStringLiteral("GRASSI")).asString(), QStringLiteral("35"));
+    QCOMPARE(w->tabSottoarticoli->fieldByName(QStringLiteral("ART_ID_INGR")).asInteger(), qint64(3));
+    QCOMPARE(w->tabSottoarticoli->fieldByName(QStringLiteral("GRASSI")).asString(), QStringLiteral("35"));
     QVERIFY(typeInCell(w->grdRighe, "QUANTITA", QStringLiteral("100")));
 
     // Posted (here by Save): the question once, Yes, and the count rises.
@@ -524,7 +525,7 @@ void TestRicette::preferredComponentsAndQuestion()
              QStringLiteral("Ingrediente preferito"));
     QCOMPARE(w->pnlFiltro->cbPreferiti->text(), QStringLiteral("Solo preferiti 5 su 10"));
     QVERIFY(typeInCell(w->grdRighe, "QUANTITA", QStringLiteral("120")));
-    w->tabRighe->post();
+    w->tabSottoarticoli->post();
     ctx.prompter.verifyDone();
     ctx.frm->sbCommit->click();
     QCOMPARE(ctx.otherSees(QStringLiteral("SELECT preferito FROM articoli WHERE id = 3")).toInt(), 1);
@@ -537,15 +538,15 @@ void TestRicette::typedQuantityUpdatesBatchBeforePost()
     TfrmRicette *w = ctx.open();
     ctx.unlock(w);
     QVERIFY(w->tabRicette->locate(QStringLiteral("ID"), 102));
-    QVERIFY(w->tabRighe->isEmpty());
+    QVERIFY(w->tabSottoarticoli->isEmpty());
     // Entering the grid of a recipe without rows starts its first row, on the component.
     w->grdRighe->view()->setFocus(Qt::TabFocusReason);
-    QTRY_COMPARE(w->tabRighe->state(), db::DataSetState::Insert);
+    QTRY_COMPARE(w->tabSottoarticoli->state(), db::DataSetState::Insert);
     QCOMPARE(w->grdRighe->currentField(), QStringLiteral("ART_ID_INGR_DESC"));
     QVERIFY(typeInCell(w->grdRighe, "ART_ID_INGR_DESC", QStringLiteral("latte int")));
     QVERIFY(typeInCell(w->grdRighe, "QUANTITA", QStringLiteral("1000")));
-    QCOMPARE(w->tabRighe->state(), db::DataSetState::Insert);
-    QCOMPARE(w->tabRighe->fieldByName(QStringLiteral("QTA_SCARICO")).asDecimal(), db::Decimal(1));
+    QCOMPARE(w->tabSottoarticoli->state(), db::DataSetState::Insert);
+    QCOMPARE(w->tabSottoarticoli->fieldByName(QStringLiteral("QTA_SCARICO")).asDecimal(), db::Decimal(1));
     QCOMPARE(text(w, "QTA_PF"), QStringLiteral("1.000"));
     QCOMPARE(text(w, "GRASSI_QTA"), QStringLiteral("35"));
     QCOMPARE(text(w, "GRASSI"), QStringLiteral("3,50"));
@@ -554,7 +555,7 @@ void TestRicette::typedQuantityUpdatesBatchBeforePost()
     QCOMPARE(w->tabRicette->state(), db::DataSetState::Edit);
     // A new multiplier changes the unloaded quantity only.
     QVERIFY(typeInCell(w->grdRighe, "MOLT", QStringLiteral("0,5")));
-    QCOMPARE(w->tabRighe->fieldByName(QStringLiteral("QTA_SCARICO")).asDecimal(), db::Decimal(500));
+    QCOMPARE(w->tabSottoarticoli->fieldByName(QStringLiteral("QTA_SCARICO")).asDecimal(), db::Decimal(500));
     ctx.frm->sbCommit->click();
     ctx.prompter.verifyDone();
     QCOMPARE(ctx.rows(102), QStringLiteral("1:1000.000:500.000"));
@@ -574,21 +575,21 @@ void TestRicette::extraRowAndUnpricedIndicator()
     QVERIFY(!w->lblNoPrezzo->isVisible());
 
     // The cream made "Extra": the batch stays, the certification quantity drops.
-    QVERIFY(w->tabRighe->locate(QStringLiteral("ART_ID_INGR"), 3));
+    QVERIFY(w->tabSottoarticoli->locate(QStringLiteral("ART_ID_INGR"), 3));
     ui::DataGrid *grid = w->grdRighe;
-    QVERIFY(grid->model()->setData(grid->indexOf(w->tabRighe->recNo(), "NO_PESO"), int(Qt::Checked), Qt::CheckStateRole));
+    QVERIFY(grid->model()->setData(grid->indexOf(w->tabSottoarticoli->recNo(), "NO_PESO"), int(Qt::Checked), Qt::CheckStateRole));
     QCOMPARE(text(w, "QTA_PF"), QStringLiteral("1.280"));
     QCOMPARE(text(w, "QTA_NV"), QStringLiteral("1.180"));
-    QCOMPARE(w->tabRighe->fieldByName(QStringLiteral("PERC_NV")).asDecimal(), db::Decimal());
-    QCOMPARE(grid->model()->data(grid->indexOf(w->tabRighe->recNo(), "QUANTITA"), Qt::BackgroundRole).value<QBrush>().color(),
+    QCOMPARE(w->tabSottoarticoli->fieldByName(QStringLiteral("PERC_NV")).asDecimal(), db::Decimal());
+    QCOMPARE(grid->model()->data(grid->indexOf(w->tabSottoarticoli->recNo(), "QUANTITA"), Qt::BackgroundRole).value<QBrush>().color(),
              Yellow);
     ctx.prompter.expectAsk(QStringLiteral("Inserisco l'ingrediente Panna tra quelli preferiti?"), false);
-    w->tabRighe->post();
+    w->tabSottoarticoli->post();
     ctx.prompter.verifyDone();
     QCOMPARE(text(w, "CERT_LATTE_DERIVATI"), QStringLiteral("84,75%"));
     // The other rows' shares follow the new totals once the row is posted.
-    QVERIFY(w->tabRighe->locate(QStringLiteral("ART_ID_INGR"), 1));
-    QTRY_COMPARE(w->tabRighe->fieldByName(QStringLiteral("PERC_NV")).asString(), QStringLiteral("84,7458"));
+    QVERIFY(w->tabSottoarticoli->locate(QStringLiteral("ART_ID_INGR"), 1));
+    QTRY_COMPARE(w->tabSottoarticoli->fieldByName(QStringLiteral("PERC_NV")).asString(), QStringLiteral("84,7458"));
 
     // A recipe with an unpriced component: its row in red, the indicator blinking every 500 ms.
     ctx.frm->sbCommit->click();
@@ -598,11 +599,11 @@ void TestRicette::extraRowAndUnpricedIndicator()
     QVERIFY(w->lblNoPrezzo->isVisible());
     QMetaObject::invokeMethod(w->tmrNoPrezzo, "timeout");
     QVERIFY(!w->lblNoPrezzo->isVisible());
-    QVERIFY(w->tabRighe->locate(QStringLiteral("ART_ID_INGR"), 6));
-    QCOMPARE(grid->model()->data(grid->indexOf(w->tabRighe->recNo(), "QUANTITA"), Qt::ForegroundRole).value<QBrush>().color(),
+    QVERIFY(w->tabSottoarticoli->locate(QStringLiteral("ART_ID_INGR"), 6));
+    QCOMPARE(grid->model()->data(grid->indexOf(w->tabSottoarticoli->recNo(), "QUANTITA"), Qt::ForegroundRole).value<QBrush>().color(),
              Red);
-    QVERIFY(w->tabRighe->locate(QStringLiteral("ART_ID_INGR"), 2));
-    QCOMPARE(grid->model()->data(grid->indexOf(w->tabRighe->recNo(), "QUANTITA"), Qt::ForegroundRole), QVariant());
+    QVERIFY(w->tabSottoarticoli->locate(QStringLiteral("ART_ID_INGR"), 2));
+    QCOMPARE(grid->model()->data(grid->indexOf(w->tabSottoarticoli->recNo(), "QUANTITA"), Qt::ForegroundRole), QVariant());
     // A recipe without rows counts as unpriced.
     QVERIFY(w->tabRicette->locate(QStringLiteral("ID"), 102));
     QVERIFY(w->indicatoreLampeggia());
@@ -653,7 +654,7 @@ void TestRicette::deletion()
     QCOMPARE(ctx.otherSees(QStringLiteral("SELECT COUNT(*) FROM articoli WHERE id = 101")).toInt(), 0);
     QCOMPARE(ctx.otherSees(QStringLiteral("SELECT COUNT(*) FROM sottoarticoli WHERE art_id_base = 101")).toInt(), 0);
     // The rows shown are those of the recipe now current.
-    QCOMPARE(w->tabRighe->param(QStringLiteral("ID")).toLongLong(), list->fieldByName(QStringLiteral("ID")).asInteger());
+    QCOMPARE(w->tabSottoarticoli->param(QStringLiteral("ID")).toLongLong(), list->fieldByName(QStringLiteral("ID")).asInteger());
 }
 
 void TestRicette::normalisation_data()
@@ -724,9 +725,9 @@ void TestRicette::normalisation()
     QCOMPARE(w->tabRicette->state(), db::DataSetState::Browse);
     if (answer) {
         QCOMPARE(text(w, "QTA_PF"), QLocale(QLocale::Italian).toString(batch));
-        QVERIFY(w->tabRighe->locate(QStringLiteral("PROGR"), 1));
+        QVERIFY(w->tabSottoarticoli->locate(QStringLiteral("PROGR"), 1));
         QCOMPARE(cell(w->grdRighe, "QUANTITA"), QStringLiteral("1.000"));
-        QCOMPARE(w->tabRighe->fieldByName(QStringLiteral("QTA_SCARICO")).asDecimal(), db::Decimal(1));
+        QCOMPARE(w->tabSottoarticoli->fieldByName(QStringLiteral("QTA_SCARICO")).asDecimal(), db::Decimal(1));
     }
 }
 
@@ -763,7 +764,7 @@ void TestRicette::tableSwitchAndSearch()
     QTest::keyClick(w->editNOME, Qt::Key_F3);
     ctx.prompter.verifyDone();
     QCOMPARE(w->tabRicette->fieldByName(QStringLiteral("ID")).asInteger(), qint64(103));
-    QCOMPARE(w->tabRighe->recordCount(), 3);
+    QCOMPARE(w->tabSottoarticoli->recordCount(), 3);
     QCOMPARE(text(w, "MIN_ZUCCHERI"), QStringLiteral("25,0"));
 
     // Grid: the recipe table on the same recipe, and back.
@@ -778,7 +779,7 @@ void TestRicette::tableSwitchAndSearch()
     ctx.frm->GestionesistemaRizododo1->trigger();
     QCOMPARE(ctx.frm->ActiveChild(), w);
     QCOMPARE(w->tabRicette->fieldByName(QStringLiteral("ID")).asInteger(), qint64(100));
-    QCOMPARE(w->tabRighe->param(QStringLiteral("ID")).toLongLong(), qint64(100));
+    QCOMPARE(w->tabSottoarticoli->param(QStringLiteral("ID")).toLongLong(), qint64(100));
     QCOMPARE(text(w, "QTA_PF"), QStringLiteral("1.280"));
 
     // The category filter is shared with the table and waits for pending changes.
@@ -786,7 +787,7 @@ void TestRicette::tableSwitchAndSearch()
     box->setCurrentIndex(box->findData(QStringLiteral("SOR")));
     QCOMPARE(ctx.frm->FiltroCategoriaRicette, QStringLiteral("SOR"));
     QCOMPARE(w->tabRicette->recordCount(), 1);
-    QCOMPARE(w->tabRighe->param(QStringLiteral("ID")).toLongLong(), qint64(103));
+    QCOMPARE(w->tabSottoarticoli->param(QStringLiteral("ID")).toLongLong(), qint64(103));
     ctx.unlock(w);
     QVERIFY(typeInCell(w->grdRighe, "QUANTITA", QStringLiteral("210")));
     ctx.prompter.expectInfo(Pending);
@@ -849,6 +850,36 @@ void TestRicette::screenshot()
     QVERIFY(!image.isNull());
     if (!dir.isEmpty())
         QVERIFY(image.save(dir + QStringLiteral("/frmRicette.png")));
+    ctx.prompter.verifyDone();
+}
+
+void TestRicette::demonstrationRecipes()
+{
+    // The demonstration workshop: every recipe shows the batch of its rows, and moving through them
+    // leaves nothing pending.
+    ProgramContext ctx(true);
+    if (AppConfig().RecipePassword.isEmpty())
+        ctx.prompter.expectAsk(EmptyPasswordQuestion, false);
+    ctx.frm->GestionesistemaRizododo1->trigger();
+    auto *w = qobject_cast<TfrmRicette *>(ctx.frm->GetMDIForm(QStringLiteral("frmRicette")));
+    QVERIFY(w);
+    QVERIFY(w->tabRicette->recordCount() > 0);
+    for (w->tabRicette->first(); !w->tabRicette->eof(); w->tabRicette->next()) {
+        const qint64 id = w->tabRicette->fieldByName(QStringLiteral("ID")).asInteger();
+        const int batch =
+            ctx.otherSees(QStringLiteral("SELECT CAST (SUM (quantita) AS INTEGER) FROM sottoarticoli WHERE art_id_base = %1").arg(id))
+                .toInt();
+        QCOMPARE(w->tabSottoarticoli->recordCount(),
+                 ctx.otherSees(QStringLiteral("SELECT COUNT(*) FROM sottoarticoli WHERE art_id_base = %1").arg(id)).toInt());
+        QCOMPARE(text(w, "QTA_PF"), QLocale(QLocale::Italian).toString(batch));
+        QVERIFY(!text(w, "CALORIE_ETTO").isEmpty());
+    }
+    QVERIFY(!ctx.frm->sbCommit->isEnabled());
+    QVERIFY(w->tabRicette->locate(QStringLiteral("CATEGORIA"), QStringLiteral("CRE")));
+    QApplication::processEvents();
+    const QString dir = qEnvironmentVariable("BRIVOLA_SCREENSHOTS");
+    if (!dir.isEmpty())
+        QVERIFY(ctx.frm->grab().toImage().save(dir + QStringLiteral("/frmRicette_demo.png")));
     ctx.prompter.verifyDone();
 }
 

@@ -827,10 +827,12 @@ bool TfrmRicette::FormKeyDown(QWidget *target, QKeyEvent *event)
             return true;
         }
         if (key == Qt::Key_Delete && mods == Qt::ControlModifier) {
-            ui::userAction([this] {
-                if (!bloccata_ && tabSottoarticoli->active() && !tabSottoarticoli->isEmpty())
-                    tabSottoarticoli->remove();
-            });
+            // Inside a cell's editor the key deletes nothing, neither the row nor the recipe.
+            if (target == view)
+                ui::userAction([this] {
+                    if (!bloccata_ && tabSottoarticoli->active() && !tabSottoarticoli->isEmpty())
+                        tabSottoarticoli->remove();
+                });
             return true;
         }
         // Down on the last row appends a new one.

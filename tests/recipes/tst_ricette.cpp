@@ -163,6 +163,7 @@ private slots:
     void newRecipeNeedsCategoryAndUniqueName();
     void sameComponentTwiceKeepsOneRow();
     void emptyNewRowIsDropped();
+    void rowsDeletedWithoutQuestion();
     void preferredComponentsAndQuestion();
     void typedQuantityUpdatesBatchBeforePost();
     void extraRowAndUnpricedIndicator();
@@ -482,6 +483,34 @@ void TestRicette::emptyNewRowIsDropped()
     ctx.prompter.verifyDone();
     QCOMPARE(ctx.rows(100), QStringLiteral("1:1000.000:1.000 2:180.000:0.180"));
     QCOMPARE(ctx.otherSees(QStringLiteral("SELECT qta_pf FROM articoli WHERE id = 100")).toInt(), 1180);
+}
+
+void TestRicette::rowsDeletedWithoutQuestion()
+{
+    Context ctx;
+    TfrmRicette *w = ctx.open();
+    ctx.unlock(w);
+    QVERIFY(w->tabRicette->locate(QStringLiteral("ID"), 100));
+    db::DataSet *rows = w->tabSottoarticoli;
+    QVERIFY(rows->locate(QStringLiteral("ART_ID_INGR"), 3));
+    w->grdRighe->view()->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(w->grdRighe->view(), Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(rows->recordCount(), 2);
+    QCOMPARE(text(w, "QTA_PF"), QStringLiteral("1.180"));
+    QCOMPARE(w->tabRicette->recordCount(), 4);
+    QVERIFY(ctx.frm->sbCommit->isEnabled());
+    QVERIFY(rows->locate(QStringLiteral("ART_ID_INGR"), 2));
+    w->navRighe->button(ui::DBNavigator::Delete)->click();
+    QCOMPARE(rows->recordCount(), 1);
+    QCOMPARE(text(w, "QTA_PF"), QStringLiteral("1.000"));
+    QCOMPARE(text(w, "CERT_LATTE_DERIVATI"), QStringLiteral("100,00%"));
+    ctx.prompter.verifyDone();
+    // Nothing is saved until Save: Cancel brings the rows back.
+    QCOMPARE(ctx.rows(100), QStringLiteral("1:1000.000:1.000 2:180.000:0.180 3:100.000:0.100"));
+    ctx.frm->sbRollback->click();
+    QCOMPARE(rows->recordCount(), 3);
+    QCOMPARE(text(w, "QTA_PF"), QStringLiteral("1.280"));
+    ctx.prompter.verifyDone();
 }
 
 void TestRicette::preferredComponentsAndQuestion()

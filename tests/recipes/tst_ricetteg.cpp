@@ -4,7 +4,9 @@
 // switch going to the recipe window, the category filter, the printed list.
 #include "app/AppConfig.h"
 #include "app/ProgramContext.h"
+#include "app/frmPassword.h"
 #include "ingredients/FiltroCategoria.h"
+#include "recipes/frmRicette.h"
 #include "recipes/frmRicetteG.h"
 #include "ui/DBNavigator.h"
 #include "ui/DataGrid.h"
@@ -13,10 +15,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -69,24 +73,12 @@ void addProductionRun(int doc, qint64 recipe, int waste = -1)
 }
 
 struct Context : ProgramContext {
-    Context() : ProgramContext(true)
-    {
-        // The recipe window is another window; until it is part of the program a plain record
-        // window stands in for it under its name, with its Grid command back to the table.
-        standIn = !frm->isChildWindowRegistered(QStringLiteral("frmRicette"));
-        if (standIn)
-            frm->registerChildWindow(QStringLiteral("frmRicette"), [this] {
-                auto *window = new TestChild(QStringLiteral("frmRicette"));
-                window->GridProc = [this] { frm->Tabellaricette1Click(); };
-                return window;
-            });
-        addRecipes();
-    }
+    Context() : ProgramContext(true) { addRecipes(); }
     // The recipe window, when it opens on an installation without recipe password, offers to set
     // one: declined.
     void expectRecipeWindowOpens()
     {
-        if (!standIn && AppConfig().RecipePassword.isEmpty())
+        if (AppConfig().RecipePassword.isEmpty())
             prompter.expectAsk(QStringLiteral("La password per le ricette è vuota, si vuole impostarne una ora?"), false);
     }
     TfrmRicetteG *table()
@@ -94,9 +86,9 @@ struct Context : ProgramContext {
         frm->Tabellaricette1->trigger();
         return qobject_cast<TfrmRicetteG *>(frm->GetMDIForm(QStringLiteral("frmRicetteG")));
     }
-    TfrmMDIChild *recipeWindow() const
+    TfrmRicette *recipeWindow() const
     {
-        return qobject_cast<TfrmMDIChild *>(frm->GetMDIForm(QStringLiteral("frmRicette")));
+        return qobject_cast<TfrmRicette *>(frm->GetMDIForm(QStringLiteral("frmRicette")));
     }
     int recipesInDatabase(const QString &where = QString()) const
     {
@@ -104,7 +96,6 @@ struct Context : ProgramContext {
                                         "WHERE c.tipo = 'R'") + where)
             .toInt();
     }
-    bool standIn = false;
 };
 
 bool typeInCell(ui::DataGrid *grid, const QString &field, const QString &text)
@@ -350,21 +341,43 @@ void TestRicetteG::newLineOpensTheRecipeWindow()
     QWidget *view = table->grdRicette->view();
     view->setFocus(Qt::MouseFocusReason);
     QTRY_VERIFY(view->hasFocus());
+    const auto unchanged = [&] {
+        QCOMPARE(list->state(), db::DataSetState::Browse);
+        QCOMPARE(list->recordCount(), count);
+        QCOMPARE(table->grdRicette->model()->rowCount(), count);
+        QCOMPARE(list->fieldByName(QStringLiteral("ID")).asInteger(), FiorDiLatte);
+    };
+
+    // The recipe window opens locked, and refuses the new recipe without a word.
     ctx.expectRecipeWindowOpens();
     QTest::keyClick(view, Qt::Key_Insert);
     ctx.prompter.verifyDone();
-
-    TfrmMDIChild *recipe = ctx.recipeWindow();
+    TfrmRicette *recipe = ctx.recipeWindow();
     QVERIFY(recipe);
     QCOMPARE(ctx.frm->ActiveChild(), recipe);
     QCOMPARE(ctx.frm->dsCorrente(), recipe->MainDataSet);
-    // The insertion runs there; the recipe window, locked when it opens, refuses it silently.
-    QCOMPARE(recipe->MainDataSet->state(), ctx.standIn ? db::DataSetState::Insert : db::DataSetState::Browse);
-    // The table is as it was: no line added, on the same recipe, nothing pending there.
-    QCOMPARE(list->state(), db::DataSetState::Browse);
-    QCOMPARE(list->recordCount(), count);
-    QCOMPARE(table->grdRicette->model()->rowCount(), count);
-    QCOMPARE(list->fieldByName(QStringLiteral("ID")).asInteger(), FiorDiLatte);
+    QCOMPARE(recipe->MainDataSet->state(), db::DataSetState::Browse);
+    QVERIFY(!ctx.frm->sbCommit->isEnabled());
+    unchanged();
+
+    // Unlocked, it starts the new recipe there; the table still has no new line.
+    ctx.prompter.expectDialog(QStringLiteral("Inserire password ricette"), [](QDialog *d) {
+        auto *dlg = qobject_cast<TfrmPassword *>(d);
+        dlg->btnOK->click();
+        return dlg->result();
+    });
+    recipe->btnSblocca->click();
+    ctx.prompter.verifyDone();
+    ctx.frm->Tabellaricette1->trigger();
+    QCOMPARE(ctx.frm->ActiveChild(), table);
+    ctx.frm->DBNavigator1->button(ui::DBNavigator::Insert)->click();
+    ctx.prompter.verifyDone();
+    QCOMPARE(ctx.frm->ActiveChild(), recipe);
+    QCOMPARE(recipe->MainDataSet->state(), db::DataSetState::Insert);
+    QCOMPARE(recipe->MainDataSet->fieldByName(QStringLiteral("UM")).asString(), QStringLiteral("KG"));
+    unchanged();
+    ctx.frm->sbRollback->click();
+    ctx.prompter.verifyDone();
 }
 
 void TestRicetteG::categoryFilterAndPendingChanges()
@@ -415,22 +428,16 @@ void TestRicetteG::switchWithTheRecipeWindow()
     const QModelIndex index = table->grdRicette->indexOf(list->recNo(), QStringLiteral("NOME"));
     ctx.expectRecipeWindowOpens();
     emit table->grdRicette->view()->doubleClicked(index);
-    TfrmMDIChild *recipe = ctx.recipeWindow();
+    TfrmRicette *recipe = ctx.recipeWindow();
     QVERIFY(recipe);
     QCOMPARE(ctx.frm->ActiveChild(), recipe);
-    if (ctx.standIn) {
-        QCOMPARE(ctx.frm->ArticoloDaMostrare, FiorDiLatte);
-    } else {
-        QCOMPARE(recipe->MainDataSet->fieldByName(QStringLiteral("ID")).asInteger(), FiorDiLatte);
-        QCOMPARE(ctx.frm->ArticoloDaMostrare, qint64(0));
-    }
+    QCOMPARE(recipe->MainDataSet->fieldByName(QStringLiteral("ID")).asInteger(), FiorDiLatte);
+    QCOMPARE(ctx.frm->ArticoloDaMostrare, qint64(0));
     ctx.prompter.verifyDone();
 
-    // Back (the recipe window's Grid command) on the recipe it hands over, with the values it
-    // stored meanwhile.
+    // Back (the recipe window's Grid command) on its recipe, with the values stored meanwhile.
     list->first();
     db::exec(dmGenerale->ta1, QStringLiteral("UPDATE articoli SET qta_pf = 1300, zuccheri = 15 WHERE id = 900"));
-    ctx.frm->ArticoloDaMostrare = FiorDiLatte;
     ctx.frm->sbGrid->click();
     QCOMPARE(ctx.frm->ActiveChild(), table);
     QCOMPARE(list->fieldByName(QStringLiteral("ID")).asInteger(), FiorDiLatte);
@@ -444,11 +451,8 @@ void TestRicetteG::switchWithTheRecipeWindow()
     QVERIFY(list->locate(QStringLiteral("ID"), Vuota));
     ctx.frm->sbGrid->click();
     QCOMPARE(ctx.frm->ActiveChild(), recipe);
-    if (ctx.standIn)
-        QCOMPARE(ctx.frm->ArticoloDaMostrare, Vuota);
-    else
-        QCOMPARE(recipe->MainDataSet->fieldByName(QStringLiteral("ID")).asInteger(), Vuota);
-    ctx.frm->ArticoloDaMostrare = 0;
+    QCOMPARE(recipe->MainDataSet->fieldByName(QStringLiteral("ID")).asInteger(), Vuota);
+    list->first();
     ctx.frm->sbGrid->click();
     QCOMPARE(ctx.frm->ActiveChild(), table);
     QCOMPARE(list->fieldByName(QStringLiteral("ID")).asInteger(), Vuota);

@@ -167,7 +167,6 @@ private:
     void appendRiga();
 
     bool bloccata_ = true;
-    bool stampa_ = false;
     bool ricalcoloInAttesa_ = false;
     bool nuovaRiga_ = false;
     qint64 righeId_ = -1;          // the recipe whose rows are shown

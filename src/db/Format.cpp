@@ -27,7 +27,9 @@ QString formatNumber(Decimal value, const QString &format)
     const int maxFrac = minFrac + int(fracPic.count(QLatin1Char('#')));
     const int minInt = int(intPic.count(QLatin1Char('0')));
 
-    QString plain = value.round(maxFrac).toString(maxFrac); // "-1234.50"
+    // Shown values round half away from zero, as a desktop shows them (78.125 as "78,13"); the
+    // stored arithmetic keeps its half-to-even rounding.
+    QString plain = value.roundHalfUp(maxFrac).toString(maxFrac); // "-1234.50"
     const bool neg = plain.startsWith(QLatin1Char('-'));
     if (neg)
         plain.remove(0, 1);

@@ -328,10 +328,12 @@ private slots:
         QTest::newRow("small") << "0.5" << "#,##0.00" << "0,50";
         QTest::newRow("percent is literal") << "12.5" << "##0.00%" << "12,50%";
         QTest::newRow("optional places") << "1234.5" << "#,##0.###" << "1.234,5";
-        QTest::newRow("optional places all") << "1.2345" << "#,##0.###" << "1,234";
+        QTest::newRow("optional places all, half away from zero") << "1.2345" << "#,##0.###" << "1,235";
         QTest::newRow("integer shown without comma") << "7" << "#,##0.###" << "7";
-        QTest::newRow("one place") << "3.25" << "0.0" << "3,2";
+        QTest::newRow("one place, half away from zero") << "3.25" << "0.0" << "3,3";
         QTest::newRow("one place up") << "3.35" << "0.0" << "3,4";
+        QTest::newRow("a share of the batch") << "78.125" << "##0.00%" << "78,13%";
+        QTest::newRow("negative half away from zero") << "-2.125" << "#,##0.00" << "-2,13";
         QTest::newRow("edit format") << "1234.5" << "0.00" << "1234,50";
         QTest::newRow("rounded to zero is not negative") << "-0.001" << "0.00" << "0,00";
     }

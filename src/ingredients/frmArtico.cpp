@@ -79,7 +79,7 @@ QString TfrmArtico::PreferitiLine(bool onlyPreferred)
 QStringList TfrmArtico::StoricoSQL()
 {
     // One line per document row of the ingredient. The reference ("Riferimento") is put together
-    // by the card from the codes read here (see StoricoCalcFields): looking up the document type,
+    // by the card from the codes read here (see Riferimento): looking up the document type,
     // supplier, recipe and kind of use in the statement costs a subquery per row, which on a
     // history of tens of thousands of rows is most of the time the list takes.
     return {

@@ -1,6 +1,6 @@
 #include "ingredients/frmArticoG.h"
 
-#include "app/AppConfig.h"
+#include "app/StampaTabella.h"
 #include "app/frmMain.h"
 #include "data/dmGenerale.h"
 #include "db/DataSet.h"
@@ -8,7 +8,6 @@
 #include "ingredients/RegoleIngrediente.h"
 #include "ui/DBNavigator.h"
 #include "ui/DataGrid.h"
-#include "ui/GridReport.h"
 
 #include <QKeyEvent>
 #include <QScopeGuard>
@@ -231,32 +230,6 @@ void TfrmArticoG::ApriScheda()
     frmMain->Titolazioneingrediente1Click();
 }
 
-void TfrmArticoG::SetUpReport(ui::GridReport &report) const
-{
-    const AppConfigData &cfg = AppConfig();
-    report.orientation = QPageLayout::Landscape;
-    report.margins = {12.5, 15, 12.5, 15};
-    report.headerDistance = 8;
-    report.footerDistance = 7;
-    report.headerCentre = {cfg.CompanyName + QStringLiteral(" - P.IVA ") + cfg.VatNumber, Titolo};
-    report.jobName = Titolo;
-    report.printBands = false;
-    report.printFooter = false;
-}
+void TfrmArticoG::Stampa() { StampaTabella(*grdArticoli, Titolo, Titolo); }
 
-void TfrmArticoG::Stampa()
-{
-    ui::GridReport report(*grdArticoli);
-    SetUpReport(report);
-    report.print(false);
-}
-
-void TfrmArticoG::Anteprima_stampa(bool preview, bool dialog)
-{
-    ui::GridReport report(*grdArticoli);
-    SetUpReport(report);
-    if (preview)
-        report.preview();
-    else
-        report.print(dialog);
-}
+void TfrmArticoG::Anteprima_stampa(bool preview, bool dialog) { AnteprimaTabella(*grdArticoli, Titolo, Titolo, preview, dialog); }

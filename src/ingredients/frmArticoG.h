@@ -9,7 +9,6 @@ class DataSet;
 }
 namespace ui {
 class DataGrid;
-class GridReport;
 }
 class TFiltroCategoria;
 
@@ -25,8 +24,6 @@ public:
     void Anteprima_stampa(bool preview, bool dialog) override;
     // Print: the list printed at once, without a printer dialog.
     void Stampa();
-    // The report of the list: its page set-up on the grid as displayed.
-    void SetUpReport(ui::GridReport &report) const;
 
     // Double-click and Grid: the ingredient card on the current ingredient, when nothing is pending.
     void ApriScheda();

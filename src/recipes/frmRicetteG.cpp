@@ -1,6 +1,6 @@
 #include "recipes/frmRicetteG.h"
 
-#include "app/AppConfig.h"
+#include "app/StampaTabella.h"
 #include "app/frmMain.h"
 #include "data/dmGenerale.h"
 #include "db/DataSet.h"
@@ -9,7 +9,6 @@
 #include "recipes/CancellaRicetta.h"
 #include "ui/DBNavigator.h"
 #include "ui/DataGrid.h"
-#include "ui/GridReport.h"
 
 #include <QKeyEvent>
 #include <QScopeGuard>
@@ -264,32 +263,6 @@ void TfrmRicetteG::ApriRicetta()
     frmMain->GestionesistemaRizododo1Click();
 }
 
-void TfrmRicetteG::SetUpReport(ui::GridReport &report) const
-{
-    const AppConfigData &cfg = AppConfig();
-    report.orientation = QPageLayout::Landscape;
-    report.margins = {12.5, 15, 12.5, 15};
-    report.headerDistance = 8;
-    report.footerDistance = 7;
-    report.headerCentre = {cfg.CompanyName + QStringLiteral(" - P.IVA ") + cfg.VatNumber, Titolo};
-    report.jobName = NomeLavoro;
-    report.printBands = false;
-    report.printFooter = false;
-}
+void TfrmRicetteG::Stampa() { StampaTabella(*grdRicette, Titolo, NomeLavoro); }
 
-void TfrmRicetteG::Stampa()
-{
-    ui::GridReport report(*grdRicette);
-    SetUpReport(report);
-    report.print(false);
-}
-
-void TfrmRicetteG::Anteprima_stampa(bool preview, bool dialog)
-{
-    ui::GridReport report(*grdRicette);
-    SetUpReport(report);
-    if (preview)
-        report.preview();
-    else
-        report.print(dialog);
-}
+void TfrmRicetteG::Anteprima_stampa(bool preview, bool dialog) { AnteprimaTabella(*grdRicette, Titolo, NomeLavoro, preview, dialog); }

@@ -10,7 +10,6 @@ class DataSet;
 }
 namespace ui {
 class DataGrid;
-class GridReport;
 }
 class TFiltroCategoria;
 
@@ -26,8 +25,6 @@ public:
     void Anteprima_stampa(bool preview, bool dialog) override;
     // Print: the list printed at once, without a printer dialog.
     void Stampa();
-    // The report of the list: its page set-up on the grid as displayed.
-    void SetUpReport(ui::GridReport &report) const;
 
     // Double-click and Grid: the recipe window on the current recipe, when nothing is pending.
     void ApriRicetta();

@@ -434,6 +434,15 @@ void TdmGenerale::tabAnagBeforeDelete(db::DataSet &ds)
 }
 
 bool TdmGenerale::ListaArticoli(db::DataSet &dataset, const QString &filter) { return ::ListaArticoli(dataset, filter); }
+
+bool TdmGenerale::NomeArticoloUsato(const QString &nome, const QVariant &id)
+{
+    return db::selectValue(ta1,
+                           QStringLiteral("SELECT COUNT(*) FROM articoli "
+                                          "WHERE UPPER (nome) = UPPER (CAST (? AS VARCHAR(100))) AND id <> ?"),
+                           {nome, id})
+               .toLongLong() > 0;
+}
 bool TdmGenerale::ListaRicette(db::DataSet &dataset) { return ::ListaRicette(dataset); }
 bool TdmGenerale::ListaIngredienti(db::DataSet &dataset, bool onlyFavourites)
 {

@@ -110,6 +110,9 @@ public:
     // The article searches of the ingredient and recipe windows: the lookup list of articles,
     // moving dataset to the chosen one (true when it moved).
     bool ListaArticoli(db::DataSet &dataset, const QString &filter);
+    // Whether an article other than id (ingredient or recipe) has this name, compared in upper
+    // case as a plain value (quotes are part of the name).
+    bool NomeArticoloUsato(const QString &nome, const QVariant &id);
     bool ListaRicette(db::DataSet &dataset);
     bool ListaIngredienti(db::DataSet &dataset, bool onlyFavourites);
     // One-off statement on qGenerica: cleared, given sql, opened.

@@ -551,13 +551,7 @@ void TfrmArtico::tabArticoliBeforePost(db::DataSet &ds)
     const QString nome = ds.fieldByName(QStringLiteral("NOME")).asString();
     if (nome.isEmpty())
         refuse(editNOME, QStringLiteral("Inserire il nome della ricetta prima di continuare!"));
-    // Bound as a value: an apostrophe is part of the name.
-    const qint64 others = db::selectValue(dmGenerale->ta1,
-                                          QStringLiteral("SELECT COUNT(*) FROM articoli "
-                                                         "WHERE UPPER (nome) = UPPER (CAST (? AS VARCHAR(100))) AND id <> ?"),
-                                          {nome, ds.fieldByName(QStringLiteral("ID")).value()})
-                              .toLongLong();
-    if (others > 0)
+    if (dmGenerale->NomeArticoloUsato(nome, ds.fieldByName(QStringLiteral("ID")).value()))
         refuse(editNOME, QStringLiteral("Esiste già una ricetta o un ingrediente con questo nome. Cambiarlo prima di continuare!"));
 }
 

@@ -35,12 +35,6 @@ constexpr int RiferimentoNarrow = 275;
 const QColor Giallo(0xFF, 0xFF, 0x00);
 const QColor Rosso(0xFF, 0x00, 0x00);
 
-QString quoted(const QString &text)
-{
-    QString q = text;
-    return QLatin1Char('\'') + q.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
-}
-
 } // namespace
 
 // --- statements ------------------------------------------------------------------------------------
@@ -68,7 +62,7 @@ QString TfrmArtico::CategoriaLine(const QString &code)
 {
     if (code.isEmpty())
         return QStringLiteral(" WHERE a.categoria = a.categoria");
-    return QStringLiteral(" WHERE a.categoria = ") + quoted(code);
+    return QStringLiteral(" WHERE a.categoria = ") + db::quoted(code);
 }
 
 QString TfrmArtico::PreferitiLine(bool onlyPreferred)

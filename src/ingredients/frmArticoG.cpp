@@ -161,7 +161,7 @@ void TfrmArticoG::FiltroCategoriaChange(const QString &code)
     frmMain->FiltroCategoriaIngredienti = code;
     QString line = TutteLeCategorie;
     if (!code.isEmpty())
-        line = QStringLiteral("   AND a.categoria = '%1'").arg(QString(code).replace(QLatin1Char('\''), QStringLiteral("''")));
+        line = QStringLiteral("   AND a.categoria = ") + db::quoted(code);
     tabArticoli->setSelectLine(LineaCategoria, line);
 }
 

@@ -61,13 +61,6 @@ protected:
 
 db::Decimal decimalOrZero(const db::Field &f) { return f.isNull() ? db::Decimal() : f.asDecimal(); }
 
-// A text spliced into a statement between quotes.
-QString quoted(const QString &text)
-{
-    QString t = text;
-    return QLatin1Char('\'') + t.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
-}
-
 // A dataset that refuses, silently, any insert, change or deletion.
 void makeReadOnly(db::DataSet *ds)
 {
@@ -209,7 +202,7 @@ TfrmCategorie::TfrmCategorie()
     pnlCertificazione->setVisible(filtroTipo_ == QLatin1String("R"));
     pnlBilanciamento->setVisible(filtroTipo_ == QLatin1String("R"));
     pnlStati->setVisible(false);
-    tabCategorie->setSelectLine(2, QStringLiteral(" WHERE tipo = ") + quoted(filtroTipo_));
+    tabCategorie->setSelectLine(2, QStringLiteral(" WHERE tipo = ") + db::quoted(filtroTipo_));
     tabCategorie->open();
     for (db::DataSet *detail : {tabParametriCat, tabParametriBil, qStatiDisp, tabStatiCat})
         detail->open();
@@ -413,7 +406,7 @@ void TfrmCategorie::cbTipoChange()
     pnlCertificazione->setVisible(value == QLatin1String("R"));
     pnlBilanciamento->setVisible(value == QLatin1String("R"));
     pnlStati->setVisible(value == QLatin1String("S"));
-    const QString line = value.isEmpty() ? QStringLiteral(" WHERE tipo = tipo") : QStringLiteral(" WHERE tipo = ") + quoted(value);
+    const QString line = value.isEmpty() ? QStringLiteral(" WHERE tipo = tipo") : QStringLiteral(" WHERE tipo = ") + db::quoted(value);
     ui::userAction([&] { tabCategorie->setSelectLine(2, line); });
 }
 

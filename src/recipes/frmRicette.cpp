@@ -60,12 +60,6 @@ const QStringList ColonneLette{QStringLiteral("QTA_NV"),       QStringLiteral("Z
                                QStringLiteral("PREZZO_TOT"),   QStringLiteral("PROD_LITRI"),
                                QStringLiteral("PROD_KG")};
 
-QString quoted(const QString &text)
-{
-    QString q = text;
-    return QLatin1Char('\'') + q.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
-}
-
 Valore valueOf(const db::DataSet *ds, const QString &field)
 {
     if (!ds || !ds->active() || ds->isEmpty())
@@ -203,7 +197,7 @@ QString TfrmRicette::CategoriaLine(const QString &code)
 {
     if (code.isEmpty())
         return QStringLiteral("   AND a.categoria = a.categoria");
-    return QStringLiteral("   AND a.categoria = ") + quoted(code);
+    return QStringLiteral("   AND a.categoria = ") + db::quoted(code);
 }
 
 QStringList TfrmRicette::RigheSQL()

@@ -199,7 +199,7 @@ void TfrmRicetteG::FiltroCategoriaChange(const QString &code)
     frmMain->FiltroCategoriaRicette = code;
     QString line = TutteLeCategorie;
     if (!code.isEmpty())
-        line = QStringLiteral("   AND a.categoria = '%1'").arg(QString(code).replace(QLatin1Char('\''), QStringLiteral("''")));
+        line = QStringLiteral("   AND a.categoria = ") + db::quoted(code);
     tabRicette->setSelectLine(lineaCategoria_, line);
 }
 

@@ -4,7 +4,7 @@
 // the median and the extremes of many runs, and the same for the posting of the row.
 #include "BenchPrompter.h"
 #include "app/frmMain.h"
-#include "data/CreateDatabase.h"
+#include "recipes/CreaDatabase.h"
 #include "data/dmGenerale.h"
 #include "db/DataSet.h"
 #include "db/Firebird.h"
@@ -41,7 +41,7 @@ int main(int argc, char **argv)
     BenchPrompter prompter;
     QTemporaryDir dir;
     const QString folder = dir.path() + "/";
-    createBrivolaDatabase(folder + "db.fdb", BRIVOLA_SQL_DIR, {true});
+    ricette::CreaDatabase(folder + "db.fdb", BRIVOLA_SQL_DIR, true);
     QTextStream out(stdout);
 
     auto *w = new TfrmMain(folder);

@@ -3,7 +3,7 @@
 // timer), on a demo database. Prints the median and the extremes of several runs.
 #include "BenchPrompter.h"
 #include "app/frmMain.h"
-#include "data/CreateDatabase.h"
+#include "recipes/CreaDatabase.h"
 #include "db/Firebird.h"
 
 #include <QApplication>
@@ -21,7 +21,7 @@ int main(int argc, char **argv)
     BenchPrompter prompter;
     QTemporaryDir dir;
     const QString folder = dir.path() + "/";
-    createBrivolaDatabase(folder + "db.fdb", BRIVOLA_SQL_DIR, {true});
+    ricette::CreaDatabase(folder + "db.fdb", BRIVOLA_SQL_DIR, true);
 
     std::vector<double> ms;
     for (int run = 0; run < 7; ++run) {

@@ -1,6 +1,6 @@
 // brivola-createdb FILE [--demo]: creates a new Brivola database for an installation, from the
 // scripts of the Sql folder beside this program. --demo adds a demonstration workshop.
-#include "data/CreateDatabase.h"
+#include "recipes/CreaDatabase.h"
 #include "data/ScriptRunner.h"
 #include "db/Firebird.h"
 
@@ -13,8 +13,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QTextStream err(stderr);
     QStringList args = app.arguments().mid(1);
-    CreateDatabaseOptions opts;
-    opts.demo = args.removeAll(QStringLiteral("--demo")) > 0;
+    const bool demo = args.removeAll(QStringLiteral("--demo")) > 0;
     QString sqlDir = QCoreApplication::applicationDirPath() + QStringLiteral("/Sql");
     const int sqlAt = args.indexOf(QStringLiteral("--sql"));
     if (sqlAt >= 0 && sqlAt + 1 < args.size()) {
@@ -27,8 +26,8 @@ int main(int argc, char **argv)
     }
     int rc = 0;
     try {
-        createBrivolaDatabase(QDir::current().absoluteFilePath(args[0]), sqlDir, opts);
-        QTextStream(stdout) << "Database creato: " << args[0] << (opts.demo ? " (dati dimostrativi)" : "") << "\n";
+        ricette::CreaDatabase(QDir::current().absoluteFilePath(args[0]), sqlDir, demo);
+        QTextStream(stdout) << "Database creato: " << args[0] << (demo ? " (dati dimostrativi)" : "") << "\n";
     } catch (const db::DbError &e) {
         err << e.text() << "\n";
         rc = 1;

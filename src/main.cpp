@@ -1,6 +1,9 @@
 // Brivola: the program. It takes no arguments; everything it needs lies in its own folder.
+#include "app/AppConfig.h"
+#include "app/IstanzaUnica.h"
 #include "app/frmMain.h"
 #include "db/Firebird.h"
+#include "ui/Prompter.h"
 
 #include <QApplication>
 
@@ -12,6 +15,13 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(false);
 
     auto *mainWindow = new TfrmMain;
+    // A second start of the same installation says so and ends, before it touches the database.
+    const IstanzaUnica instance(AppConfig().ProgramFolder);
+    if (!instance.acquired()) {
+        ui::prompter().info(IstanzaUnica::AlreadyRunningMessage);
+        delete mainWindow;
+        return 0;
+    }
     mainWindow->show();
     mainWindow->CreateLongLivedWindows();
     const int rc = app.exec();

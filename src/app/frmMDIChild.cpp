@@ -76,6 +76,14 @@ void TfrmMDIChild::FormCreate()
 void TfrmMDIChild::FormDestroy()
 {
     qApp->removeEventFilter(this);
+    // Destroyed while adding a record for a lookup list (not through Save, Cancel or Esci, which end
+    // the mode first): the mode ends with it, and nothing is handed back.
+    TInsertDaListParams &insert = InsertParams();
+    if (insert.Active && insert.Window == this) {
+        if (insert.DataSet && insert.DataSet->isEditing())
+            insert.DataSet->cancel();
+        insert = TInsertDaListParams();
+    }
     if (!frmMain || frmMain->BoundChild() != this)
         return;   // another window is bound already
     frmMain->setBoundChild(nullptr);
@@ -99,6 +107,7 @@ void TfrmMDIChild::FormActivate()
     TInsertDaListParams &insert = InsertParams();
     if (frmMain->InsertDaLista && !insert.Started && MainDataSet) {
         insert.DataSet = MainDataSet;
+        insert.Window = this;
         insert.Field = lookupCodeColumn();
         insert.Value.clear();
         MainDataSet->insert();

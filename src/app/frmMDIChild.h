@@ -42,6 +42,8 @@ public:
 
     // The window's main dataset (not owned): the navigator acts on it while the window is active.
     db::DataSet *MainDataSet = nullptr;
+    // A list: the navigator moves through MainDataSet but neither adds nor deletes records there.
+    bool ListOnly = false;
     // Run by Print and Grid; unset disables the button.
     std::function<void()> PrintProc;
     std::function<void()> GridProc;

@@ -6,6 +6,7 @@
 #include "InsertDaLista.h"
 #include "Volumes.h"
 #include "data/dmGenerale.h"
+#include "data/frmListaDlg.h"
 #include "db/DataSet.h"
 #include "db/DbError.h"
 #include "frmBackup.h"
@@ -103,6 +104,12 @@ TfrmMain::TfrmMain(const QString &programFolder, QWidget *parent) : QMainWindow(
     ControllaAggAutomat1->setChecked(config.ControlloAgg);
     ReadFirebirdIni(config);
     LoadShortcuts();
+
+    // No record is being added for a lookup list at start.
+    InsertParams() = TInsertDaListParams();
+    // The lookup list, one for the whole run, owned by this window.
+    if (!frmListaDlg)
+        new TfrmListaDlg(this);
 }
 
 TfrmMain::~TfrmMain()
@@ -119,13 +126,21 @@ TfrmMain::~TfrmMain()
 
 void TfrmMain::CreateLongLivedWindows()
 {
+    constexpr qint64 IoError = 335544344;   // I/O error during an operation on the database file
     try {
         dmGenerale = new TdmGenerale(this);
+        ConnectDataModule(dmGenerale);
         dmGenerale->DataModuleCreate();
     } catch (const db::Abort &) {
         // The data module has already said why.
     } catch (const db::DbError &e) {
-        ui::prompter().error(e.text());
+        // The embedded engine finds the file locked when another program has it open.
+        if (e.hasCode(IoError) && e.text().contains(QLatin1String("lock"), Qt::CaseInsensitive))
+            ui::prompter().error(QStringLiteral("Il database %1 è già in uso da un altro programma: chiuderlo e "
+                                                "avviare di nuovo Brivola.")
+                                     .arg(TdmGenerale::databaseFile()));
+        else
+            ui::prompter().error(e.text());
     } catch (const std::exception &e) {
         ui::prompter().error(QString::fromUtf8(e.what()));
     }
@@ -135,6 +150,20 @@ void TfrmMain::CreateLongLivedWindows()
         new TfrmWorking(this);
     if (!frmBackup)
         new TfrmBackup(this);
+}
+
+void TfrmMain::ConnectDataModule(TdmGenerale *dm)
+{
+    connect(dm, &TdmGenerale::changesPending, this, [this] {
+        sbCommit->setEnabled(true);
+        sbRollback->setEnabled(true);
+    });
+    connect(dm, &TdmGenerale::companyDataRead, this,
+            [this](const QString &name, const QString &vat, const QString &certification) {
+                ShowCompanyData(name, vat, certification);
+                RefreshCaption();
+            });
+    connect(dm, &TdmGenerale::dataReady, this, [this] { Timer1->start(); });
 }
 
 // --- Menus and toolbar --------------------------------------------------------------------------
@@ -499,6 +528,11 @@ void TfrmMain::TerminaExecute()
         ~Reset() { flag = false; }
     } reset{inTermina_};
 
+    // Closing with a record being added for a lookup list would lose it and the asking window's edit.
+    if (InsertDaLista) {
+        ui::prompter().info(InsertPendingMessage);
+        return;
+    }
     if (!CanClose())
         return;
     while (!children().isEmpty()) {
@@ -637,6 +671,9 @@ bool TfrmMain::CloseActiveMDI()
     if (list.isEmpty())
         return true;
     QPointer<QMdiSubWindow> active = MDIArea->currentSubWindow();
+    // The window adding a record for a lookup list ends the mode as it closes.
+    if (active && InsertDaLista && InsertParams().Window && active->widget() == InsertParams().Window)
+        return CloseInsertWindow();
     if (active) {
         // close() asks the child's own close query first.
         if (!active->close())
@@ -996,7 +1033,8 @@ void TfrmMain::updateNavigator()
     }
     const int count = ds->recordCount();
     const int pos = ds->recNo();
-    const bool writable = !ds->InsertSQL.isEmpty() || !ds->ModifySQL.isEmpty() || !ds->DeleteSQL.isEmpty();
+    const bool writable = !(boundChild_ && boundChild_->ListOnly) &&
+                          (!ds->InsertSQL.isEmpty() || !ds->ModifySQL.isEmpty() || !ds->DeleteSQL.isEmpty());
     DBNavigator1->button(ui::DBNavigator::First)->setEnabled(pos > 0);
     DBNavigator1->button(ui::DBNavigator::Prior)->setEnabled(pos > 0);
     DBNavigator1->button(ui::DBNavigator::Next)->setEnabled(pos >= 0 && pos < count - 1);
@@ -1016,6 +1054,9 @@ bool TfrmMain::NavigatorAction(ui::DBNavigator::Button button)
     // or Cancel button, which would always be allowed).
     if (!CanClose())
         return false;
+    if ((button == ui::DBNavigator::Insert || button == ui::DBNavigator::Delete) && boundChild_ &&
+        boundChild_->ListOnly)
+        return false;   // a list adds and deletes nothing, whatever key asked
     if (button == ui::DBNavigator::Insert && ds->state() == db::DataSetState::Insert && !ds->modified())
         return false;   // no second empty record
     if (button == ui::DBNavigator::Delete && !ds->BeforeDelete &&
@@ -1071,55 +1112,34 @@ bool postEdits(db::DataSet &ds)
 
 } // namespace
 
-void TfrmMain::sbCommitClick()
+bool TfrmMain::sbCommitClick()
 {
-    TInsertDaListParams &insert = InsertParams();
-    if (InsertDaLista) {
-        // The record added for a lookup list: its code goes back to the list, its window closes.
-        // Nothing is committed here: the whole work is saved with the window that asked for it.
-        db::DataSet *ds = insert.DataSet;
-        if (ds && !postEdits(*ds))
-            return;
-        if (ds && ds->active() && !ds->isEmpty()) {
-            if (db::Field *f = ds->findField(insert.Field))
-                insert.Value = f->asString();
-        }
-        CloseActiveMDI();
-        InsertDaLista = false;
-        const auto onSaved = std::exchange(insert.OnSaved, nullptr);
-        insert.TargetField = nullptr;
-        insert.TargetCodeField.clear();
-        insert.DataSet = nullptr;
-        if (onSaved && !insert.Value.isEmpty())
-            onSaved(insert.Value);
-        return;
-    }
+    if (InsertDaLista)
+        return FinishInsertFromList();
     if (dmGenerale && dmGenerale->PendingChanges) {
         for (db::DataSet *ds : dmGenerale->WorkingDataSets()) {
             if (!postEdits(*ds))
-                return;   // nothing committed; Save and Cancel stay available
+                return false;   // nothing committed; Save and Cancel stay available
         }
-        dmGenerale->ta1.commitRetaining();
+        try {
+            dmGenerale->ta1.commitRetaining();
+        } catch (const db::DbError &e) {
+            // Not saved (a lock held by another desktop, a rule of the database): everything stays
+            // pending, so that the user can try again or cancel.
+            ui::prompter().error(e.text());
+            return false;
+        }
         dmGenerale->PendingChanges = false;
     }
     sbCommit->setEnabled(false);
     sbRollback->setEnabled(false);
+    return true;
 }
 
 void TfrmMain::sbRollbackClick()
 {
-    TInsertDaListParams &insert = InsertParams();
     if (InsertDaLista) {
-        // The record added for a lookup list is dropped with its window; the rest stays pending.
-        if (insert.DataSet && insert.DataSet->isEditing())
-            insert.DataSet->cancel();
-        insert.Value.clear();
-        CloseActiveMDI();
-        InsertDaLista = false;
-        insert.OnSaved = nullptr;
-        insert.TargetField = nullptr;
-        insert.TargetCodeField.clear();
-        insert.DataSet = nullptr;
+        CancelInsertFromList();
         return;
     }
     if (dmGenerale && dmGenerale->PendingChanges) {
@@ -1145,8 +1165,80 @@ void TfrmMain::sbRollbackClick()
 
 void TfrmMain::sbRefreshClick()
 {
+    // Re-reading now would drop the record being added and the edit of the window that asked for it.
+    if (InsertDaLista) {
+        ui::prompter().info(InsertPendingMessage);
+        return;
+    }
     if (CanClose())
         RefreshDataSets();
+}
+
+// --- Adding a record for a lookup list ------------------------------------------------------------
+
+void TfrmMain::EndInsertFromList(bool closeWindow)
+{
+    TInsertDaListParams &insert = InsertParams();
+    const QPointer<QWidget> window = insert.Window;
+    InsertDaLista = false;
+    insert.OnSaved = nullptr;
+    insert.TargetField = nullptr;
+    insert.TargetCodeField.clear();
+    insert.DataSet = nullptr;
+    insert.Window = nullptr;
+    if (!closeWindow || !window)
+        return;
+    // The adding window goes, whichever window is active: the one that asked stays with its edit.
+    for (QMdiSubWindow *sub : children()) {
+        if (sub->widget() == window.data()) {
+            delete sub;
+            break;
+        }
+    }
+    SetActiveMDI();
+}
+
+bool TfrmMain::FinishInsertFromList()
+{
+    // The record added for a lookup list: its code goes back to the list, its window closes.
+    // Nothing is committed here: the whole work is saved with the window that asked for it.
+    TInsertDaListParams &insert = InsertParams();
+    db::DataSet *ds = insert.DataSet;
+    if (ds && !postEdits(*ds))
+        return false;
+    insert.Value.clear();
+    if (ds && ds->active() && !ds->isEmpty()) {
+        if (db::Field *f = ds->findField(insert.Field))
+            insert.Value = f->asString();
+    }
+    const auto onSaved = insert.OnSaved;
+    EndInsertFromList(true);
+    if (onSaved && !insert.Value.isEmpty())
+        onSaved(insert.Value);
+    return true;
+}
+
+void TfrmMain::CancelInsertFromList()
+{
+    TInsertDaListParams &insert = InsertParams();
+    if (insert.DataSet && insert.DataSet->isEditing())
+        insert.DataSet->cancel();
+    insert.Value.clear();
+    EndInsertFromList(true);
+}
+
+bool TfrmMain::CloseInsertWindow()
+{
+    TInsertDaListParams &insert = InsertParams();
+    db::DataSet *ds = insert.DataSet;
+    if (ds && ds->isEditing() && ds->modified()) {
+        // Something was typed into the new record: the user says whether it is kept.
+        if (ui::prompter().ask(QStringLiteral("Salvare il nuovo record e riportarlo nella lista?"),
+                               QStringLiteral("Conferma"), ui::Icon::Question, true))
+            return FinishInsertFromList();
+    }
+    CancelInsertFromList();
+    return true;
 }
 
 void TfrmMain::RefreshDataSets()

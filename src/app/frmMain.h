@@ -1,5 +1,6 @@
 #pragma once
 // The main window: menus, toolbar, the area of the child windows, the start-up and the shutdown.
+#include "app/InsertDaLista.h"
 #include "ui/DBNavigator.h"
 
 #include <QDate>
@@ -17,6 +18,7 @@ class QMenu;
 class QTimer;
 class QToolButton;
 class TfrmMDIChild;
+class TdmGenerale;
 
 namespace db {
 class DataSet;
@@ -52,6 +54,9 @@ public:
     // True when nothing is pending (Save disabled) or a record is being added for a lookup list;
     // otherwise tells the user to save or cancel first and returns false.
     bool CanClose();
+    // What the data module announces, shown here: pending changes enable Save and Cancel, the
+    // settings row fills the company and certification lines, a ready database starts the timer.
+    void ConnectDataModule(TdmGenerale *dm);
     // The shutdown: pending changes, child windows one by one, automatic backup, termination.
     void TerminaExecute();
 
@@ -94,12 +99,24 @@ public:
     // Toolbar commands.
     // Save: posts every dataset being edited and commits the working transaction (retaining); in the
     // insert-from-list mode, posts the new record, hands its code back and closes its window.
-    void sbCommitClick();
+    // True when everything is saved (or nothing was pending); false when a post or the commit
+    // failed, after its message, with everything still pending.
+    bool sbCommitClick();
     // Cancel: cancels the edits, rolls back (retaining) and reloads every dataset; in the
     // insert-from-list mode, cancels the new record and closes its window.
     void sbRollbackClick();
-    // Refresh (F5): after CanClose, reloads every open dataset of the working connection.
+    // Refresh (F5): after CanClose, reloads every open dataset of the working connection; refused
+    // while a record is being added for a lookup list.
     void sbRefreshClick();
+    // The insert-from-list mode's ends. Finish: posts the new record, closes the window that added
+    // it and hands its code back (false when the post failed: the mode goes on). Cancel: cancels the
+    // record and closes that window. CloseInsertWindow: the adding window is being closed; a record
+    // with typed values is finished or cancelled as the user answers (false when finishing failed).
+    bool FinishInsertFromList();
+    void CancelInsertFromList();
+    bool CloseInsertWindow();
+    static inline const QString InsertPendingMessage =
+        QStringLiteral("Salvare o annullare il nuovo record prima di continuare!");
     void sbPrintClick();
     void sbGridClick();
     // Reloads every open dataset of the working connection (except the scratch queries), each at
@@ -181,7 +198,9 @@ public:
     QString FiltroCategoriaRicette;
     qint64 DocDaRintracciare = 0;      // document and row handed to lot tracing
     qint64 RigaDaRintracciare = 0;
-    bool InsertDaLista = false;        // a child window was opened to add one record for a lookup list
+    // A child window was opened to add one record for a lookup list (the mode's flag, kept with
+    // the rest of its state so that the lookup list can set it without knowing this window).
+    bool &InsertDaLista = InsertParams().Active;
 
     // One-shot start-up timer (1000 ms); started by the data module at the end of its start-up.
     QTimer *Timer1 = nullptr;
@@ -308,6 +327,8 @@ private:
     QPointer<db::DataSet> dsCorrente_;
     QList<QMetaObject::Connection> navigatorConnections_;
     QPointer<TfrmMDIChild> boundChild_;
+    // Ends the insert-from-list mode; closeWindow: the adding window goes too.
+    void EndInsertFromList(bool closeWindow);
     QPointer<QWidget> lastActivated_;
     QPointer<TfrmMDIChild> printChild_;
     bool activating_ = false;

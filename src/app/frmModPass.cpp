@@ -40,10 +40,10 @@ TfrmModPass::TfrmModPass(QWidget *parent) : QDialog(parent)
     editNuova = passwordBox("editNuova", this);
     editConferma = passwordBox("editConferma", this);
 
-    // Enter in a box does not press a button: the user moves on with Tab and chooses.
+    // Enter in any box presses "Cambia".
     btnCambia = new QPushButton(QStringLiteral("Cambia"), this);
     btnCambia->setObjectName(QStringLiteral("btnCambia"));
-    btnCambia->setAutoDefault(false);
+    btnCambia->setDefault(true);
     btnAnnulla = new QPushButton(QStringLiteral("Annulla"), this);
     btnAnnulla->setObjectName(QStringLiteral("btnAnnulla"));
     btnAnnulla->setAutoDefault(false);

@@ -114,7 +114,11 @@ void TfrmPassword::btnOKClick()
     }
     if (!ok) {
         ui::prompter().info(QStringLiteral("Password errata!"), QStringLiteral("Errore"));
-        editPassword->setFocus();
+        // Ready for the next attempt: an empty box with the focus, in the dialog brought back forward
+        // after the message box.
+        editPassword->clear();
+        activateWindow();
+        editPassword->setFocus(Qt::OtherFocusReason);
         return;
     }
     accept();

@@ -2,35 +2,10 @@
 
 #include "ScriptRunner.h"
 #include "dmGenerale.h"
-#include "recipes/CalcoliRicetta.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-namespace {
-
-// The demonstration's recipes come with their rows only: their stored values (batch weight,
-// composition, cost per kilogram) are computed by the program's own recipe arithmetic, as the
-// recipe window would store them. A recipe made of other recipes reads their stored values, so
-// the recipes are taken in key order and the demonstration's use only ingredients.
-void ricalcolaRicette(db::Transaction &tr)
-{
-    QList<qint64> ids;
-    {
-        db::Statement st(tr, QStringLiteral("SELECT a.id FROM articoli a JOIN categorie c ON c.categoria = a.categoria"
-                                            " WHERE c.tipo = 'R' ORDER BY a.id"));
-        auto rs = st.open();
-        while (rs->next())
-            ids << rs->value(0).toLongLong();
-        rs->close();
-    }
-    for (qint64 id : ids)
-        ricette::RicalcolaRicettaSalvata(tr, id);
-    tr.commitRetaining();
-}
-
-} // namespace
 
 void createBrivolaDatabase(const QString &file, const QString &sqlDir, const CreateDatabaseOptions &opts)
 {
@@ -61,8 +36,10 @@ void createBrivolaDatabase(const QString &file, const QString &sqlDir, const Cre
             }
             tr.commitRetaining();
         }
-        if (opts.demo)
-            ricalcolaRicette(tr);
+        if (opts.afterScripts) {
+            opts.afterScripts(tr);
+            tr.commitRetaining();
+        }
         tr.commit();
         att.close();
     } catch (...) {

@@ -1,12 +1,18 @@
 #pragma once
 // Creating a new Brivola database: the file (dialect 3, character set WIN1252), then the creation
 // script "DB_create.sql" and, for a demonstration installation, "DB_demo.sql", both from sqlDir and
-// both run by the same script runner as the upgrades. The demonstration's recipes then get their
-// stored values from the program's recipe arithmetic.
+// both run by the same script runner as the upgrades. Whatever the program computes from the
+// scripts' rows (the demonstration recipes' stored values) is done by afterScripts, which the
+// application gives (see recipes/CreaDatabase.h).
+#include "db/Firebird.h"
+
 #include <QString>
+#include <functional>
 
 struct CreateDatabaseOptions {
     bool demo = false;
+    // Run on the new database after the scripts, before the final commit.
+    std::function<void(db::Transaction &)> afterScripts;
 };
 
 // Throws db::DbError (or ScriptFailure turned into a DbError naming the statement) on failure;

@@ -9,6 +9,9 @@ const char *const MonthLetters = "ABCDEHLMPRST";
 
 bool isCapital(QChar c) { return c >= QLatin1Char('A') && c <= QLatin1Char('Z'); }
 bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+// People born on the same day in the same place with the same name letters get distinct codes by
+// replacing digits, from the right, with the letters that stand for 0-9: such a code is valid.
+bool isReplacementLetter(QChar c) { return QByteArrayView("LMNPQRSTUV").contains(char(c.unicode())); }
 
 int oddValue(QChar c)
 {
@@ -37,10 +40,11 @@ bool CheckCodiceFiscale(const QString &code)
         } else if (p == 9) {
             if (!isCapital(c) || !QByteArray(MonthLetters).contains(char(c.unicode())))
                 return false;
-        } else if (!isDigit(c)) {
+        } else if (!isDigit(c) && !isReplacementLetter(c)) {
             return false;
         }
     }
+    // The check character is computed on the code as written, replacement letters included.
     int sum = 0;
     for (int p = 1; p <= 15; ++p)
         sum += (p % 2 == 1) ? oddValue(code[p - 1]) : evenValue(code[p - 1]);

@@ -26,5 +26,9 @@ void runScriptLines(db::Transaction &tr, const QStringList &lines);
 // The statements a script's lines make, in order (for tests and diagnostics).
 QStringList scriptStatements(const QStringList &lines);
 
-// Reads a text file as a list of lines (UTF-8); throws db::DbError when it cannot be read.
+// The text of a script file: UTF-8, or Windows-1252 when the bytes are not valid UTF-8.
+QString decodeScriptText(const QByteArray &bytes);
+
+// Reads a script file as a list of lines (see decodeScriptText); throws db::DbError when it cannot
+// be read.
 QStringList readScriptFile(const QString &fileName);

@@ -7,7 +7,6 @@
 #include "frmListaDlg.h"
 #include "ScriptRunner.h"
 #include "app/AppConfig.h"
-#include "app/frmMain.h"
 #include "ui/Prompter.h"
 
 #include <QFile>
@@ -110,12 +109,53 @@ void TdmGenerale::createSharedDataSets()
     tabDomini->setTable(QStringLiteral("domini"), {QStringLiteral("DOMINIO"), QStringLiteral("VALORE")});
     tabDomini->setMaster(tabTDominio, {{QStringLiteral("DOMINIO"), QStringLiteral("DOMINIO")}});
     tabDomini->OnNewRecord = [this](db::DataSet &ds) { tabDominiNewRecord(ds); };
+    // A key typed twice, or a domain that still has values, would meet the database's refusal in
+    // its own words: said here instead.
+    tabTDominio->BeforePost = [this](db::DataSet &ds) {
+        const QString dominio = ds.fieldByName(QStringLiteral("DOMINIO")).asString();
+        if (ds.state() == db::DataSetState::Insert || dominio != ds.fieldByName(QStringLiteral("DOMINIO")).oldValue().toString()) {
+            if (db::selectValue(ta1, QStringLiteral("SELECT COUNT(*) FROM tipi_dominio WHERE dominio = ?"), {dominio}).toInt() > 0) {
+                ui::prompter().info(QStringLiteral("Il dominio \"%1\" esiste già!").arg(dominio));
+                db::abort();
+            }
+        }
+    };
+    tabTDominio->BeforeDelete = [this](db::DataSet &ds) {
+        const QString dominio = ds.fieldByName(QStringLiteral("DOMINIO")).asString();
+        const int values =
+            db::selectValue(ta1, QStringLiteral("SELECT COUNT(*) FROM domini WHERE dominio = ?"), {dominio}).toInt();
+        if (values > 0) {
+            ui::prompter().info(QStringLiteral("Impossibile cancellare il dominio \"%1\", perchè ha %2 valori! "
+                                               "Cancellare prima i suoi valori.")
+                                    .arg(dominio)
+                                    .arg(values));
+            db::abort();
+        }
+        if (!ui::prompter().ask(QStringLiteral("Confermi la cancellazione?"), QStringLiteral("Conferma cancellazione"),
+                                ui::Icon::Warning, false))
+            db::abort();
+    };
+    tabDomini->BeforePost = [this](db::DataSet &ds) {
+        const QString dominio = ds.fieldByName(QStringLiteral("DOMINIO")).asString();
+        const QString valore = ds.fieldByName(QStringLiteral("VALORE")).asString();
+        if (ds.state() == db::DataSetState::Insert || valore != ds.fieldByName(QStringLiteral("VALORE")).oldValue().toString()) {
+            if (db::selectValue(ta1, QStringLiteral("SELECT COUNT(*) FROM domini WHERE dominio = ? AND valore = ?"),
+                                {dominio, valore})
+                    .toInt() > 0) {
+                ui::prompter().info(
+                    QStringLiteral("Il valore \"%1\" esiste già nel dominio \"%2\"!").arg(valore, dominio));
+                db::abort();
+            }
+        }
+    };
 
     tabCalorie = list(QStringLiteral("tabCalorie"), {QStringLiteral("SELECT carboidrati, proteine, grassi, alcool"),
                                                       QStringLiteral("  FROM calorie")});
     tabCalorie->ModifySQL = {QStringLiteral("UPDATE calorie SET carboidrati = :CARBOIDRATI, proteine = :PROTEINE,"),
                              QStringLiteral("       grassi = :GRASSI, alcool = :ALCOOL")};
-    tabCalorie->DeleteSQL = {QStringLiteral("delete from calorie")};
+    // The energy factors are one row that is only ever changed: never added to, never emptied.
+    tabCalorie->BeforeInsert = [](db::DataSet &) { db::abort(); };
+    tabCalorie->BeforeDelete = [](db::DataSet &) { db::abort(); };
     tabCalorie->RefreshSQL = {QStringLiteral("SELECT carboidrati, proteine, grassi, alcool FROM calorie")};
 
     for (db::DataSet *ds : {tabAnag, tabTDominio, tabDomini, tabCalorie}) {
@@ -136,10 +176,7 @@ void TdmGenerale::GetNewKey(db::DataSet &ds, const QString &keyField, const QStr
 void TdmGenerale::AfterChange(db::DataSet *)
 {
     PendingChanges = true;
-    if (frmMain) {
-        frmMain->sbCommit->setEnabled(true);
-        frmMain->sbRollback->setEnabled(true);
-    }
+    emit changesPending();
 }
 
 void TdmGenerale::AssignString(db::Field &f, const QString &value)
@@ -175,6 +212,30 @@ db::DataSet &TdmGenerale::Generica(const QString &sql)
     qGenerica->SelectSQL = QStringList{sql};
     qGenerica->open();
     return *qGenerica;
+}
+
+QStringList TdmGenerale::RicetteCheUsano(qint64 id)
+{
+    db::DataSet &q = Generica(QStringLiteral("SELECT DISTINCT r.nome FROM sottoarticoli s JOIN articoli r ON r.id = s.art_id_base"
+                                             " WHERE s.art_id_ingr = %1 ORDER BY r.nome")
+                                  .arg(id));
+    QStringList names;
+    for (int i = 0; i < q.recordCount(); ++i)
+        names << q.valueAt(i, 0).toString();
+    q.close();
+    return names;
+}
+
+QString TdmGenerale::ElencoRicette(const QStringList &names)
+{
+    constexpr int Shown = 5;
+    QStringList quoted;
+    for (int i = 0; i < std::min(int(names.size()), Shown); ++i)
+        quoted << QLatin1Char('"') + names[i] + QLatin1Char('"');
+    QString text = quoted.join(QStringLiteral(", "));
+    if (names.size() > Shown)
+        text += QStringLiteral(" e altre %1").arg(names.size() - Shown);
+    return text;
 }
 
 QString TdmGenerale::DaiPreferiti()
@@ -226,15 +287,11 @@ void TdmGenerale::DataModuleCreate()
     cfg.RecipePassword = codici_.passRic;
     cfg.CompanyName = codici_.identificativo;
     cfg.VatNumber = codici_.piva;
-    if (frmMain) {
-        frmMain->ShowCompanyData(cfg.CompanyName, cfg.VatNumber, codici_.codiceCert);
-        frmMain->RefreshCaption();
-    }
+    emit companyDataRead(cfg.CompanyName, cfg.VatNumber, codici_.codiceCert);
     AggiornaStatisticheIndici(DB0);
     CloseDB0();
     OpenDatabase();
-    if (frmMain)
-        frmMain->Timer1->start();
+    emit dataReady();
 }
 
 void TdmGenerale::OpenDB0()
@@ -352,23 +409,31 @@ bool TdmGenerale::UpgradeVersion(const QString &version)
     const QString failed = QStringLiteral("Errore nell'aggiornamento del database GENERALE alla versione %1! "
                                           "Aggiornare manualmente prima di continuare!")
                                .arg(version);
-    try {
-        runScriptLines(ta0, readScriptFile(file));
-    } catch (const ScriptFailure &) {
-        // Nothing of a failed script may survive: a later commit of ta0 must not apply half of it.
+    // Nothing of a failed script may survive: neither a later commit of ta0 nor the next start may
+    // apply half of it. A script that ran but did not set its version has failed too, so the version
+    // is read in the script's own transaction, before anything is committed.
+    const auto rollBack = [this] {
         try {
-            ta0.rollbackRetaining();
+            if (ta0.isActive())
+                ta0.rollbackRetaining();
         } catch (const db::DbError &) {
         }
+    };
+    try {
+        runScriptLines(ta0, readScriptFile(file));
+        if (ReadVersion() != version) {
+            rollBack();
+            ui::prompter().info(failed);
+            return false;
+        }
+        if (ta0.isActive())
+            ta0.commitRetaining();
+    } catch (const ScriptFailure &) {
+        rollBack();
         ui::prompter().info(failed);
         return false;
     } catch (const db::DbError &) {
-        ui::prompter().info(failed);
-        return false;
-    }
-    if (ta0.isActive())
-        ta0.commitRetaining();
-    if (ReadVersion() != version) {
+        rollBack();
         ui::prompter().info(failed);
         return false;
     }

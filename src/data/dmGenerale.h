@@ -20,8 +20,9 @@ public:
     explicit TdmGenerale(QObject *parent = nullptr);
     ~TdmGenerale() override;
 
-    // Start-up: service connection, schema check, settings row into AppConfig and onto the main
-    // window, working connection, start-up timer. Throws DbError or db::Abort (after its message).
+    // Start-up: service connection, schema check, settings row into AppConfig (announced by
+    // companyDataRead), working connection (announced by dataReady). Throws DbError or db::Abort
+    // (after its message).
     void DataModuleCreate();
 
     // Opens the service connection DB0, checks the schema version, opens the settings row.
@@ -113,12 +114,24 @@ public:
     // Whether an article other than id (ingredient or recipe) has this name, compared in upper
     // case as a plain value (quotes are part of the name).
     bool NomeArticoloUsato(const QString &nome, const QVariant &id);
+    // The names of the recipes that have the article id among their components, in name order.
+    QStringList RicetteCheUsano(qint64 id);
+    // The text that names them in a refusal: the first few, and how many more.
+    static QString ElencoRicette(const QStringList &names);
     bool ListaRicette(db::DataSet &dataset);
     bool ListaIngredienti(db::DataSet &dataset, bool onlyFavourites);
     // One-off statement on qGenerica: cleared, given sql, opened.
     db::DataSet &Generica(const QString &sql);
     // The question of the key generator after three failed attempts (replaceable by tests).
     std::function<bool()> AskKeyRetry;
+
+signals:
+    // A dataset of the working connection was changed: Save and Cancel have something to do.
+    void changesPending();
+    // The settings row was read at start: the company, its VAT number and its certification code.
+    void companyDataRead(const QString &companyName, const QString &vatNumber, const QString &certificationCode);
+    // The working connection and its datasets are open: the program may start its work.
+    void dataReady();
 
 private:
     void readCodici();

@@ -1,11 +1,11 @@
 #include "frmListaDlg.h"
 
 #include "app/InsertDaLista.h"
-#include "app/frmMain.h"
 #include "dmGenerale.h"
 #include "ui/DBControls.h"
 #include "ui/Prompter.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -107,7 +107,7 @@ void writeBack(db::DataSet *ds, const QString &fieldName, const QString &codeFie
 TfrmListaDlg &ListaDlg()
 {
     if (!frmListaDlg)
-        new TfrmListaDlg(frmMain);
+        new TfrmListaDlg(nullptr);   // the main window creates it at start, as its own
     return *frmListaDlg;
 }
 
@@ -429,10 +429,10 @@ void TfrmListaDlg::NewRecordCommand(const std::function<void()> &onNew, db::Fiel
 {
     if (!onNew)
         return;
-    if (frmMain)
-        frmMain->InsertDaLista = true;
     TInsertDaListParams &insert = InsertParams();
+    insert.Active = true;
     insert.Started = false;
+    insert.Window = nullptr;
     insert.Field = ListParams.CodeColumn;   // the archive window hands back this column of its record
     insert.TargetField = target;
     insert.TargetCodeField.clear();
@@ -450,11 +450,29 @@ void TfrmListaDlg::NewRecordCommand(const std::function<void()> &onNew, db::Fiel
             l.DescColumn = ListParams.DescColumn;
             return l;
         }();
-        insert.OnSaved = [ds, fieldName, codeFieldName, list](const QString &code) {
-            writeBack(ds.data(), fieldName, codeFieldName, list, code);
+        // The code goes back only into the record that asked, still being edited: never into
+        // another record the dataset has moved to meanwhile.
+        const int record = ds->recNo();
+        insert.OnSaved = [ds, fieldName, codeFieldName, list, record](const QString &code) {
+            if (ds && ds->isEditing() && ds->recNo() == record)
+                writeBack(ds.data(), fieldName, codeFieldName, list, code);
         };
     }
-    onNew();
+    // A command that fails, or opens no window to add the record, leaves no mode behind.
+    auto endMode = [&insert] {
+        insert.Active = false;
+        insert.OnSaved = nullptr;
+        insert.TargetField = nullptr;
+        insert.TargetCodeField.clear();
+    };
+    try {
+        onNew();
+    } catch (...) {
+        endMode();
+        throw;
+    }
+    if (insert.Active && !insert.Started && insert.Value.isEmpty())
+        endMode();
 }
 
 bool TfrmListaDlg::ShowInList()
@@ -476,8 +494,7 @@ bool TfrmListaDlg::ShowInList()
     if (!insert.Value.isEmpty()) {
         ListParams.ResultCode = insert.Value;
         insert.Value.clear();
-        if (frmMain)
-            frmMain->InsertDaLista = false;
+        insert.Active = false;
     }
     return true;
 }
@@ -518,8 +535,7 @@ bool TfrmListaDlg::ShowInField(db::Field &field, bool byValue)
         insert.TargetField = nullptr;
         insert.TargetCodeField.clear();
         insert.OnSaved = nullptr;
-        if (frmMain)
-            frmMain->InsertDaLista = false;
+        insert.Active = false;
         TdmGenerale::AssignString(codeField ? *codeField : field, code);
     }
     return true;

@@ -565,13 +565,50 @@ void DataSet::refresh()
     if (!active())
         return;
     const int pos = current_;
+    // The record to come back to is the one with the same key: rows inserted, deleted or re-sorted
+    // meanwhile move it to another number. Without a key (or without a current record) the number is
+    // all there is.
+    QVariantList key;
+    if (current_ >= 0) {
+        for (const QString &k : tableKeys_) {
+            const Field *f = findField(k);
+            if (!f || f->isNull()) {
+                key.clear();
+                break;
+            }
+            key << f->value();
+        }
+    }
     // Views and details see one change, at the end, not the intermediate empty and first states.
     disableControls();
     auto resume = qScopeGuard([this] { enableControls(); });
     close();
     open();
-    if (!records_.empty() && pos >= 0)
-        setRecNo(std::min(pos, int(records_.size()) - 1));
+    if (records_.empty() || pos < 0)
+        return;
+    int at = key.isEmpty() ? -1 : indexOfKey(key);
+    if (at < 0) // gone: its neighbour, the record that now holds its place
+        at = std::min(pos, int(records_.size()) - 1);
+    setRecNo(at);
+}
+
+int DataSet::indexOfKey(const QVariantList &key) const
+{
+    std::vector<int> columns;
+    for (const QString &k : tableKeys_) {
+        const Field *f = findField(k);
+        if (!f)
+            return -1;
+        columns.push_back(f->index_);
+    }
+    for (int i = 0; i < int(records_.size()); ++i) {
+        bool match = true;
+        for (size_t c = 0; c < columns.size() && match; ++c)
+            match = sameValue(records_[size_t(i)][size_t(columns[c])], key[int(c)]);
+        if (match)
+            return i;
+    }
+    return -1;
 }
 
 void DataSet::enableControls()

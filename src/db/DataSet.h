@@ -144,9 +144,13 @@ public:
     bool isEditing() const { return state_ == DataSetState::Edit || state_ == DataSetState::Insert; }
     void open();
     void close();
-    // Closes and reopens, then returns to the same record number when there are records. A failure
-    // while reopening leaves the dataset closed and is thrown.
+    // Closes and reopens, then returns to the record with the same key (the key of setTable or
+    // setKeyFields); when that record is gone, or there is no key, to the same record number. A
+    // failure while reopening leaves the dataset closed and is thrown.
     void refresh();
+    // The fields that identify a record, for datasets whose statements are not made by setTable.
+    void setKeyFields(const QStringList &keyFields) { tableKeys_ = keyFields; }
+    const QStringList &keyFields() const { return tableKeys_; }
     int recordCount() const;
     bool isEmpty() const { return recordCount() == 0; }
     int recNo() const { return current_; } // 0-based, -1 when empty
@@ -224,6 +228,7 @@ private:
     void bindParams(Statement &st, const Record &rec, const Record *old) const;
     void readInto(Record &rec, ResultSet &rs, const std::vector<int> &map);
     void masterChanged();
+    int indexOfKey(const QVariantList &key) const;
     Record &currentRecord();
     const Record &currentRecord() const;
     void emitRecordChanged(int i);

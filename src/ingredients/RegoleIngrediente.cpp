@@ -19,6 +19,14 @@ void BeforeDelete(db::DataSet &ds)
                                 .arg(count));
         db::abort();
     }
+    // A component of recipes stays: the recipes would lose it (the database refuses it anyway).
+    if (const QStringList recipes = dmGenerale->RicetteCheUsano(id); !recipes.isEmpty()) {
+        ui::prompter().info(QStringLiteral("Impossibile cancellare l'ingrediente \"%1\", perchè è un componente "
+                                           "delle ricette %2!")
+                                .arg(ds.fieldByName(QStringLiteral("NOME")).asString(),
+                                     TdmGenerale::ElencoRicette(recipes)));
+        db::abort();
+    }
     if (!ui::prompter().ask(QStringLiteral("Vuoi cancellare definitivamente l'ingrediente selezionato?"),
                             QStringLiteral("Conferma cancellazione"), ui::Icon::Question, false))
         db::abort();

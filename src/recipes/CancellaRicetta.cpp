@@ -34,6 +34,12 @@ void ConfermaCancellazioneRicetta(qint64 id, const QString &nome)
                             QStringLiteral(", perchè è utilizzata come ingrediente in %1 movimenti!").arg(righe));
         db::abort();
     }
+    // A recipe that is a component of other recipes stays: they would lose it.
+    if (const QStringList recipes = dmGenerale->RicetteCheUsano(id); !recipes.isEmpty()) {
+        ui::prompter().info(prefisso + QStringLiteral(", perchè è un componente delle ricette %1!")
+                                           .arg(TdmGenerale::ElencoRicette(recipes)));
+        db::abort();
+    }
     if (!ui::prompter().ask(QStringLiteral("Cancellare l'intera ricetta?"), QStringLiteral("Conferma cancellazione"),
                             ui::Icon::Question, false))
         db::abort();

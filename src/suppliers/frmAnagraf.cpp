@@ -42,6 +42,7 @@ TfrmAnagraf::TfrmAnagraf() : TfrmMDIChild(QStringLiteral("frmAnagraf"))
     connect(grdAnag->view(), &QAbstractItemView::doubleClicked, this, [this] { ApriScheda(); });
 
     MainDataSet = dmGenerale->tabAnag;
+    ListOnly = true;   // suppliers are added and deleted on their card
     GridProc = [this] { ApriScheda(); };
     PrintProc = [this] { Stampa(); };
 }

@@ -5,6 +5,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpressionValidator>
@@ -525,7 +527,7 @@ DataGrid::DataGrid(db::DataSet *ds, QWidget *parent) : QWidget(parent), ds_(ds)
         }
         if (target.isValid())
             view_->setCurrentIndex(target);
-        if (view_->isVisible())
+        if (ownsActiveWindow())
             view_->setFocus();
     });
 
@@ -947,6 +949,19 @@ void DataGrid::setCurrentCell(int record, const QString &field)
     const QModelIndex i = indexOf(record, field);
     if (i.isValid())
         view_->setCurrentIndex(i);
+}
+
+bool DataGrid::ownsActiveWindow() const
+{
+    if (!view_->isVisible())
+        return false;
+    // A grid in a page of a multi-document area that is not the active one (another window sharing
+    // the dataset inserted) must not take the focus: that would bring its page to the front.
+    for (const QWidget *w = this; w; w = w->parentWidget()) {
+        if (auto *sub = qobject_cast<const QMdiSubWindow *>(w))
+            return !sub->mdiArea() || sub->mdiArea()->activeSubWindow() == sub;
+    }
+    return true;
 }
 
 } // namespace ui

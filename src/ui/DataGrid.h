@@ -92,6 +92,8 @@ signals:
     void footerChanged();
 
 private:
+    // Whether the grid may take the focus: shown, and in the active page of its window area.
+    bool ownsActiveWindow() const;
     friend class DataGridView;
     friend class DataGridHeader;
     friend class DataGridFooter;

@@ -39,6 +39,8 @@ private slots:
     void insertFromListSaveAndCancel_data();
     void insertFromListSaveAndCancel();
     void newRecordFromALookupComesBackIntoIt();
+    void everyWayOutOfTheInsertFromListMode_data();
+    void everyWayOutOfTheInsertFromListMode();
     void exitClosesOnlyTheActiveWindow();
     void f10ReleasedOnTheMainWindowSaves();
     void printAndGridRunTheChildsProcedures();
@@ -346,6 +348,27 @@ void TestCommands::refreshKeepsPositionAndLeavesBrokenDataSetsClosed()
     QVERIFY(!closed->active());
     QCOMPARE(dmGenerale->qGenerica->openCount(), opens);
     QVERIFY(dmGenerale->tabTDominio->active() && dmGenerale->tabDomini->active());
+
+    // A record added at the end sorts first once re-read: F5 stays on it, not on its row number.
+    broken->close();
+    ds->append();
+    ds->fieldByName(QStringLiteral("VALORE")).setValue(QStringLiteral("AA"));
+    ds->fieldByName(QStringLiteral("DESC_IT")).setValue(QStringLiteral("Prima"));
+    ds->post();
+    QCOMPARE(ds->recNo(), ds->recordCount() - 1);
+    ctx.frm->sbCommitClick();
+    QTest::keyClick(child->spy, Qt::Key_F5);
+    QCOMPARE(ds->recNo(), 0);
+    QCOMPARE(ds->fieldByName(QStringLiteral("VALORE")).asString(), QStringLiteral("AA"));
+    // Cancel comes back to the same record too.
+    ds->locate(QStringLiteral("VALORE"), QStringLiteral("ZZ"));
+    ds->edit();
+    ds->fieldByName(QStringLiteral("DESC_IT")).setValue(QStringLiteral("Zeta bis"));
+    ds->post();
+    QTest::keyClick(child->spy, Qt::Key_F8);
+    QCOMPARE(ds->fieldByName(QStringLiteral("VALORE")).asString(), QStringLiteral("ZZ"));
+    QCOMPARE(ds->fieldByName(QStringLiteral("DESC_IT")).asString(), QStringLiteral("Zeta"));
+    ctx.prompter.verifyDone();
 }
 
 void TestCommands::insertFromListSaveAndCancel_data()
@@ -440,6 +463,97 @@ void TestCommands::newRecordFromALookupComesBackIntoIt()
     QCOMPARE(asking->data->state(), db::DataSetState::Edit);
     QCOMPARE(asking->data->fieldByName(QStringLiteral("DESC_IT")).asString(), QStringLiteral("HG"));
     QCOMPARE(desc.asString(), QStringLiteral("Ettogrammi"));
+}
+
+void TestCommands::everyWayOutOfTheInsertFromListMode_data()
+{
+    // What the user does while the new record is open, then whether its code came back.
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("handedBack");
+    QTest::newRow("F5 is refused, then Save") << "refresh, save" << true;
+    QTest::newRow("closing the program is refused, then Save") << "terminate, save" << true;
+    QTest::newRow("Save from the window that asked") << "asking, save" << true;
+    QTest::newRow("Cancel from the window that asked") << "asking, cancel" << false;
+    QTest::newRow("Esci on the new record, kept") << "exit yes" << true;
+    QTest::newRow("Esci on the new record, dropped") << "exit no" << false;
+}
+
+void TestCommands::everyWayOutOfTheInsertFromListMode()
+{
+    QFETCH(QString, action);
+    QFETCH(bool, handedBack);
+    ProgramContext ctx;
+    int terminated = 0;
+    ctx.frm->OnTerminate = [&terminated] { ++terminated; };
+    ctx.frm->registerChildWindow(QStringLiteral("frmCarico"), [] { return new TestChild(QStringLiteral("frmCarico")); });
+    ctx.frm->registerChildWindow(QStringLiteral("frmFornitori"),
+                                 [] { return new TestChild(QStringLiteral("frmFornitori")); });
+    ctx.frm->Caricomagazzino1->trigger();
+    auto *asking = static_cast<TestChild *>(ctx.frm->ActiveChild());
+    db::Field &desc = asking->data->fieldByName(QStringLiteral("DESC_TE"));
+    desc.lookup = {QStringLiteral("VALORE"), QStringLiteral("DESC_IT"), QStringLiteral("DESC_IT"), QStringLiteral("DESC_IT")};
+    asking->data->last();
+    const QString askingKey = asking->data->fieldByName(QStringLiteral("VALORE")).asString();
+    const QString askingCode = asking->data->fieldByName(QStringLiteral("DESC_IT")).asString();
+    asking->data->edit();
+    desc.setValue(QStringLiteral("Etto"));
+
+    TfrmListaDlg &dlg = ListaDlg();
+    dlg.ListParams.OnNew = [&ctx] { ctx.frm->Anagrafica1Click(); };
+    ctx.prompter.expectDialog(QStringLiteral("Lista"), [](QDialog *) { return int(TfrmListaDlg::NewRecordAsked); });
+    QVERIFY(dlg.ListaDB(desc, true, QString()));
+    auto *archive = static_cast<TestChild *>(ctx.frm->ActiveChild());
+    QCOMPARE(archive->objectName(), QStringLiteral("frmFornitori"));
+    archive->data->fieldByName(QStringLiteral("VALORE")).setValue(QStringLiteral("HG"));
+    archive->data->fieldByName(QStringLiteral("DESC_IT")).setValue(QStringLiteral("Ettogrammi"));
+
+    for (const QString &step : action.split(QStringLiteral(", "))) {
+        if (step == QLatin1String("refresh") || step == QLatin1String("terminate")) {
+            ctx.prompter.expectInfo(TfrmMain::InsertPendingMessage);
+            if (step == QLatin1String("refresh"))
+                QTest::keyClick(archive->spy, Qt::Key_F5);
+            else
+                ctx.frm->Termina1->trigger();
+            ctx.prompter.verifyDone();
+            // Nothing was dropped: the new record and the asking window's edit are as they were.
+            QCOMPARE(terminated, 0);
+            QCOMPARE(ctx.childCount(), 2);
+            QVERIFY(ctx.frm->InsertDaLista);
+            QCOMPARE(archive->data->state(), db::DataSetState::Insert);
+            QCOMPARE(archive->data->fieldByName(QStringLiteral("VALORE")).asString(), QStringLiteral("HG"));
+            QCOMPARE(asking->data->state(), db::DataSetState::Edit);
+            QCOMPARE(desc.asString(), QStringLiteral("Etto"));
+        } else if (step == QLatin1String("asking")) {
+            ctx.frm->ActivateMDI(QStringLiteral("frmCarico"));
+            QCOMPARE(ctx.frm->ActiveChild(), asking);
+        } else if (step == QLatin1String("save")) {
+            ctx.frm->sbCommit->click();
+        } else if (step == QLatin1String("cancel")) {
+            ctx.frm->sbRollback->click();
+        } else if (step.startsWith(QLatin1String("exit"))) {
+            ctx.prompter.expectAsk(QStringLiteral("Salvare il nuovo record e riportarlo nella lista?"),
+                                   step.endsWith(QLatin1String("yes")));
+            ctx.frm->sbExit->click();
+        }
+    }
+    ctx.prompter.verifyDone();
+
+    // The mode is over, only the window that asked is left, still editing the same record.
+    QVERIFY(!ctx.frm->InsertDaLista);
+    QCOMPARE(ctx.childCount(), 1);
+    QCOMPARE(ctx.frm->ActiveChild(), asking);
+    QCOMPARE(asking->data->state(), db::DataSetState::Edit);
+    QCOMPARE(asking->data->fieldByName(QStringLiteral("VALORE")).asString(), askingKey);
+    QCOMPARE(asking->data->fieldByName(QStringLiteral("DESC_IT")).asString(), handedBack ? QStringLiteral("HG") : askingCode);
+    QCOMPARE(desc.asString(), handedBack ? QStringLiteral("Ettogrammi") : QStringLiteral("Etto"));
+    // Everything waits for the real Save, which stores both.
+    QVERIFY(ctx.frm->sbCommit->isEnabled());
+    QVERIFY(ctx.frm->sbCommitClick());
+    QCOMPARE(ctx.otherSees(QStringLiteral("SELECT COUNT(*) FROM domini WHERE valore = 'HG'")).toInt(), handedBack ? 1 : 0);
+    QCOMPARE(ctx.otherSees(QStringLiteral("SELECT desc_te FROM domini WHERE dominio = 'UNITA_MIS' AND valore = '%1'")
+                               .arg(askingKey))
+                 .toString(),
+             handedBack ? QStringLiteral("Ettogrammi") : QStringLiteral("Etto"));
 }
 
 void TestCommands::exitClosesOnlyTheActiveWindow()

@@ -48,7 +48,7 @@ private slots:
     void navigatorFollowsTheFocusedGrid();
     void valuesFollowTheSelectedDomain();
     void newValueTakesTheSelectedDomain();
-    void duplicateValueIsRefusedByTheServer();
+    void duplicateValueAndUsedDomainAreRefusedInItalian();
     void tabAndEnterMoveFromCellToCell();
     void screenshot();
 };
@@ -157,7 +157,7 @@ void TestDomini::newValueTakesTheSelectedDomain()
              QStringLiteral("TIPI_DOC"));
 }
 
-void TestDomini::duplicateValueIsRefusedByTheServer()
+void TestDomini::duplicateValueAndUsedDomainAreRefusedInItalian()
 {
     ProgramContext ctx;
     TfrmDomini *frm = openDomini(ctx);
@@ -168,7 +168,7 @@ void TestDomini::duplicateValueIsRefusedByTheServer()
     values->fieldByName(QStringLiteral("VALORE")).setValue(QStringLiteral("KG"));
     values->fieldByName(QStringLiteral("DESC_IT")).setValue(QStringLiteral("Doppione"));
 
-    ctx.prompter.expectError(QStringLiteral("violation of PRIMARY or UNIQUE KEY constraint"));
+    ctx.prompter.expectInfo(QStringLiteral("Il valore \"KG\" esiste già nel dominio \"UNITA_MIS\"!"));
     ctx.frm->sbCommit->click();
     ctx.prompter.verifyDone();
     QCOMPARE(values->state(), db::DataSetState::Insert);
@@ -179,6 +179,23 @@ void TestDomini::duplicateValueIsRefusedByTheServer()
     ctx.frm->sbRollback->click();
     QCOMPARE(values->state(), db::DataSetState::Browse);
     QCOMPARE(ctx.otherSees(QStringLiteral("SELECT COUNT(*) FROM domini WHERE desc_it = 'Doppione'")).toInt(), 0);
+    ctx.prompter.verifyDone();
+
+    // A domain that still has values is not deleted; a new domain named like another is refused.
+    focus(frm->grdTDominio->view());
+    const int count = ctx.otherSees(QStringLiteral("SELECT COUNT(*) FROM domini WHERE dominio = 'UNITA_MIS'")).toInt();
+    ctx.prompter.expectInfo(QStringLiteral("Impossibile cancellare il dominio \"UNITA_MIS\", perchè ha %1 valori! "
+                                           "Cancellare prima i suoi valori.")
+                                .arg(count));
+    ctx.frm->DBNavigator1->button(ui::DBNavigator::Delete)->click();
+    ctx.prompter.verifyDone();
+    QCOMPARE(ctx.otherSees(QStringLiteral("SELECT COUNT(*) FROM tipi_dominio WHERE dominio = 'UNITA_MIS'")).toInt(), 1);
+    ctx.frm->DBNavigator1->button(ui::DBNavigator::Insert)->click();
+    dmGenerale->tabTDominio->fieldByName(QStringLiteral("DOMINIO")).setValue(QStringLiteral("UNITA_MIS"));
+    ctx.prompter.expectInfo(QStringLiteral("Il dominio \"UNITA_MIS\" esiste già!"));
+    ctx.frm->sbCommit->click();
+    ctx.prompter.verifyDone();
+    ctx.frm->sbRollback->click();
     ctx.prompter.verifyDone();
 }
 

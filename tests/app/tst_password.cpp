@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QApplication>
 #include <QTest>
 #include <gcrypt.h>
 
@@ -192,7 +193,9 @@ private slots:
             [&] {
                 QCOMPARE(lastTitle(p), QStringLiteral("Errore"));
                 QCOMPARE(closed.count(), 0);
-                QCOMPARE(asPassword(d)->editPassword->text(), typed);
+                // Ready for the next attempt: the box emptied and holding the focus.
+                QVERIFY(asPassword(d)->editPassword->text().isEmpty());
+                QCOMPARE(d->focusWidget(), asPassword(d)->editPassword);
             }();
             typeOK(d, QStringLiteral("quilbetor"));
             return d->result();
@@ -204,6 +207,49 @@ private slots:
         QCOMPARE(closed.count(), 1);
         QVERIFY(!frmPassword()->btnCambia->isEnabled());
         verifyBoxesEmpty();
+    }
+
+    void wrongPasswordThenTheKeyboardOnly()
+    {
+        // On the shown dialog: typed, Enter, the message, typed again where the focus is, Enter.
+        ScriptedPrompter p;
+        p.expectDialog(AdminCaption, [](QDialog *d) {
+            d->show();
+            d->activateWindow();
+            [&] { QVERIFY(QTest::qWaitForWindowActive(d)); }();
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("sbagliata"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("quilbetor"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            d->hide();
+            return d->result();
+        });
+        p.expectInfo(Wrong);
+        QVERIFY(AskAdministratorPassword());
+        p.verifyDone();
+    }
+
+    void enterInTheChangeDialogChanges()
+    {
+        setRecipePassword(QStringLiteral("Pistacchio"));
+        ScriptedPrompter p;
+        p.expectDialog(ChangeCaption, [](QDialog *d) {
+            TfrmModPass *f = asModPass(d);
+            d->show();
+            d->activateWindow();
+            [&] { QVERIFY(QTest::qWaitForWindowActive(d)); }();
+            QTest::keyClicks(f->editVecchia, QStringLiteral("Pistacchio"));
+            QTest::keyClicks(f->editNuova, QStringLiteral("Nocciola"));
+            f->editConferma->setFocus();
+            QTest::keyClicks(f->editConferma, QStringLiteral("Nocciola"));
+            QTest::keyClick(f->editConferma, Qt::Key_Return);
+            d->hide();
+            return d->result();
+        });
+        p.expectInfo(Changed);
+        QVERIFY(ChangeRecipePassword());
+        p.verifyDone();
+        QCOMPARE(storedPassword(), EncipherPassword(QStringLiteral("Nocciola"), AppConfig().VatNumber));
     }
 
     void chiudiGivesNoOK()

@@ -4,6 +4,7 @@
 #include "AppFixture.h"
 #include "TestDatabase.h"
 #include "app/AppConfig.h"
+#include "app/IstanzaUnica.h"
 #include "app/frmBackup.h"
 #include "app/frmMain.h"
 #include "app/frmWait.h"
@@ -31,6 +32,7 @@ private slots:
     void openDatabaseEnablesTheMenusAndTheCommands();
     void shutdownDetachesBeforeCopyingTheDatabase();
     void startRefreshesTheIndexStatistics();
+    void secondRunOfTheSameInstallationIsRefused();
 
 private:
     static bool anyMenuEnabled(const TfrmMain &frm);
@@ -181,6 +183,20 @@ void TestStartup::startRefreshesTheIndexStatistics()
     QVERIFY(documents > 1);
     // One distinct value per document: the selectivity is 1 / number of documents.
     QVERIFY(qAbs(statistics() - 1.0 / documents) < 1e-9);
+}
+
+void TestStartup::secondRunOfTheSameInstallationIsRefused()
+{
+    TempProgramFolder folder;
+    TempProgramFolder other;
+    {
+        const IstanzaUnica first(folder.path());
+        QVERIFY(first.acquired());
+        QVERIFY(!IstanzaUnica(folder.path()).acquired());
+        QVERIFY(IstanzaUnica(other.path()).acquired());   // another installation runs alongside
+    }
+    // The first run ended: the next start goes ahead.
+    QVERIFY(IstanzaUnica(folder.path()).acquired());
 }
 
 QTEST_MAIN(TestStartup)

@@ -8,6 +8,7 @@
 #include "data/dmGenerale.h"
 
 #include <QSet>
+#include <QSignalSpy>
 #include <QTest>
 #include <thread>
 
@@ -155,6 +156,41 @@ private slots:
         QCOMPARE(db::selectValue(dm->ta1, "SELECT grassi FROM calorie").value<db::Decimal>(), db::Decimal(8));
     }
 
+    void energyFactorsAreNeverAddedNorDeleted()
+    {
+        dm->tabCalorie->first();
+        QVERIFY_THROWS_EXCEPTION(db::Abort, dm->tabCalorie->remove());
+        QVERIFY_THROWS_EXCEPTION(db::Abort, dm->tabCalorie->append());
+        QCOMPARE(dm->tabCalorie->state(), db::DataSetState::Browse);
+        QCOMPARE(dm->tabCalorie->recordCount(), 1);
+        QCOMPARE(db::selectValue(dm->ta1, "SELECT COUNT(*) FROM calorie").toInt(), 1);
+        QVERIFY(!dm->PendingChanges);
+    }
+
+    void announcesWhatTheMainWindowShows()
+    {
+        // Without any window: the start announces the settings row and the ready database, an edit
+        // announces pending changes.
+        TdmGenerale other;
+        QSignalSpy company(&other, &TdmGenerale::companyDataRead);
+        QSignalSpy ready(&other, &TdmGenerale::dataReady);
+        QSignalSpy pending(&other, &TdmGenerale::changesPending);
+        db::exec(dm->ta1, "UPDATE codici SET identificativo = 'Gelateria Prova', codice_cert = 'C-7'");
+        dm->ta1.commitRetaining();
+        other.DataModuleCreate();
+        QCOMPARE(company.count(), 1);
+        QCOMPARE(company.at(0).at(0).toString(), QString("Gelateria Prova"));
+        QCOMPARE(company.at(0).at(2).toString(), QString("C-7"));
+        QCOMPARE(ready.count(), 1);
+        QCOMPARE(pending.count(), 0);
+        other.tabCalorie->first();
+        TdmGenerale::AssignDecimal(other.tabCalorie->fieldByName("GRASSI"), db::Decimal(8));
+        QCOMPARE(pending.count(), 1);
+        QVERIFY(other.PendingChanges);
+        other.tabCalorie->cancel();
+        other.CloseDatabase();
+    }
+
     void sharedListsOfferAllOnceAndFirst()
     {
         QVERIFY(dm->qCatIngrF->active());
@@ -187,10 +223,14 @@ private slots:
         QVERIFY(dm->tabTDominio->locate("DOMINIO", "UNITA_MIS"));
         QCOMPARE(dm->tabDomini->recordCount(), units + 1);
         QVERIFY(dm->tabDomini->locate("DESC_IT", "quintali d'uva", true));
-        // the same value again in the same domain is refused by the database
+        // the same value again in the same domain is refused, in words, before the database would
+        ScriptedPrompter p;
+        p.expectInfo("Il valore \"QL\" esiste già nel dominio \"UNITA_MIS\"!");
         dm->tabDomini->append();
         dm->tabDomini->fieldByName("VALORE").setValue("QL");
-        QVERIFY_THROWS_EXCEPTION(db::DbError, dm->tabDomini->post());
+        QVERIFY_THROWS_EXCEPTION(db::Abort, dm->tabDomini->post());
+        p.verifyDone();
+        QCOMPARE(dm->tabDomini->state(), db::DataSetState::Insert);
         dm->tabDomini->cancel();
     }
 };

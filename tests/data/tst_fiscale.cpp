@@ -47,7 +47,13 @@ private slots:
         QTest::newRow("lower case") << "rssmra85t10a562s" << false;
         QTest::newRow("fifteen characters") << "RSSMRA85T10A562" << false;
         QTest::newRow("seventeen characters") << "RSSMRA85T10A562SS" << false;
-        QTest::newRow("letter in position 7 (homonym code)") << "RSSMRAL5T10A562S" << false;
+        // Homonym codes: digits replaced by L M N P Q R S T U V, the check letter computed as written.
+        QTest::newRow("homonym, last digit replaced") << "RSSMRA85T10A56NH" << true;
+        QTest::newRow("homonym, year replaced") << "RSSMRAURT10A562B" << true;
+        QTest::newRow("homonym, every digit replaced") << "RSSMRAURTMLALSNH" << true;
+        QTest::newRow("homonym, position 7 replaced") << "RSSMRAL5T10A562D" << true;
+        QTest::newRow("homonym with the unreplaced check letter") << "RSSMRAL5T10A562S" << false;
+        QTest::newRow("a letter outside the replacements in a digit place") << "RSSMRAA5T10A562S" << false;
         QTest::newRow("digit in position 12") << "RSSMRA85T1005620" << false;
         QTest::newRow("digit in a name place") << "RSSMR185T10A562S" << false;
         QTest::newRow("empty") << "" << false;

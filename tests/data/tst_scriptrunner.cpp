@@ -2,6 +2,7 @@
 #include "data/ScriptRunner.h"
 #include "db/Firebird.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -36,6 +37,29 @@ private slots:
         QFETCH(QStringList, lines);
         QFETCH(QStringList, statements);
         QCOMPARE(scriptStatements(lines), statements);
+    }
+
+    void scriptFileEncodings_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("UTF-8") << QByteArray("UPDATE t SET d = 'Qualit\xC3\xA0 \xE2\x82\xAC';\r\n")
+                               << QStringLiteral("UPDATE t SET d = 'Qualità €';");
+        QTest::newRow("Windows-1252") << QByteArray("UPDATE t SET d = 'Qualit\xE0 \x80 \x93';\r\n")
+                                      << QStringLiteral("UPDATE t SET d = 'Qualità € “';");
+        QTest::newRow("plain ASCII") << QByteArray("COMMIT;\n") << QStringLiteral("COMMIT;");
+    }
+
+    void scriptFileEncodings()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, line);
+        QTemporaryDir dir;
+        QFile f(dir.filePath("DB_v_1.14.sql"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        QCOMPARE(readScriptFile(f.fileName()), QStringList{line});
     }
 
     void runsOnTheServerWithColonsAndCommit()

@@ -167,6 +167,37 @@ private slots:
         dm->CloseDB0();
         p.verifyDone();
         QCOMPARE(versionOf(database->file()), QString("1.12"));
+        // Nothing of it stays: the table it created is gone, so once the script is mended it runs whole.
+        {
+            db::Attachment att;
+            att.open(database->file(), TdmGenerale::connectParams());
+            db::Transaction tr(att);
+            QCOMPARE(db::selectValue(tr, "SELECT COUNT(*) FROM rdb$relations WHERE rdb$relation_name = 'PROVA'").toInt(), 0);
+        }
+        writeFile(sqlFolder() + "DB_v_1.13.sql", {"CREATE TABLE prova (a INTEGER);", "UPDATE dummy SET version = '1.13';"});
+        p.expectInfo(Upgrade113Ok);
+        dm->OpenDB0();
+        dm->CloseDB0();
+        p.verifyDone();
+        QCOMPARE(versionOf(database->file()), QString("1.13"));
+    }
+
+    void windows1252ScriptRuns()
+    {
+        setVersion(database->file(), "UPDATE dummy SET version = '1.12'");
+        QFile f(sqlFolder() + "DB_v_1.13.sql");
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("UPDATE codici SET identificativo = 'Qualit\xE0 \x80';\r\nUPDATE dummy SET version = '1.13';\r\n");
+        f.close();
+        ScriptedPrompter p;
+        p.expectInfo(Upgrade113Ok);
+        dm->OpenDB0();
+        dm->CloseDB0();
+        p.verifyDone();
+        db::Attachment att;
+        att.open(database->file(), TdmGenerale::connectParams());
+        db::Transaction tr(att);
+        QCOMPARE(db::selectValue(tr, "SELECT identificativo FROM codici").toString(), QStringLiteral("Qualità €"));
     }
 
     void versionsThatNeedNoScript_data()

@@ -232,6 +232,32 @@ private slots:
         QCOMPARE(ds->fieldByName("NOME").asString(), QString("Fuori"));
     }
 
+    void refreshComesBackToTheSameRecord()
+    {
+        auto ds = makeArticoli();
+        ds->open();
+        // A new record posted at the end sorts first once re-read: the refresh follows its key.
+        ds->append();
+        ds->fieldByName("ID").setValue(0);
+        ds->fieldByName("NOME").setValue("Nuovo");
+        ds->fieldByName("CAT").setValue("A");
+        ds->post();
+        QCOMPARE(ds->recNo(), 5);
+        ds->refresh();
+        QCOMPARE(ds->recNo(), 0);
+        QCOMPARE(ds->fieldByName("NOME").asString(), QString("Nuovo"));
+        // A record deleted elsewhere: its neighbour takes its place.
+        QVERIFY(ds->locate("ID", 3));
+        exec(*trn, "DELETE FROM articoli WHERE id = 3");
+        ds->refresh();
+        QCOMPARE(ds->fieldByName("ID").asInteger(), 4);
+        // The last record gone: the new last one.
+        ds->last();
+        exec(*trn, "DELETE FROM articoli WHERE id = 5");
+        ds->refresh();
+        QCOMPARE(ds->fieldByName("ID").asInteger(), 4);
+    }
+
     void changedLineReopensUnchangedDoesNot()
     {
         auto ds = makeArticoli();

@@ -1,7 +1,9 @@
 // The checks before a recipe is deleted (shared by the recipe window and the recipe table): a
 // recipe with production runs or used as the article of movement rows is kept with the count in
-// the message; otherwise the user's answer decides.
+// the message, a component of other recipes with their names; otherwise the user's answer decides.
+// The same refusal for an ingredient that recipes use.
 #include "app/ProgramContext.h"
+#include "ingredients/RegoleIngrediente.h"
 #include "recipes/CancellaRicetta.h"
 
 class TestCancellaRicetta : public QObject {
@@ -10,7 +12,29 @@ private slots:
     void cleanupTestCase() { db::engine::shutdown(); }
     void checks_data();
     void checks();
+    void ingredientOfRecipesIsKept();
 };
+
+namespace {
+
+// Recipes 20.. named as given, each with article 10 (and 11) among its components.
+QStringList usedBy(const QStringList &names)
+{
+    QStringList sql;
+    int id = 20;
+    for (const QString &name : names) {
+        sql << QStringLiteral("INSERT INTO articoli (id, nome, um, categoria, preferito) VALUES (%1, '%2', 'KG', 'CRE', 0)")
+                   .arg(id)
+                   .arg(name)
+            << QStringLiteral("INSERT INTO sottoarticoli (art_id_base, art_id_ingr, progr, quantita, no_peso) "
+                              "VALUES (%1, 10, 1, 100, 0)")
+                   .arg(id);
+        ++id;
+    }
+    return sql;
+}
+
+} // namespace
 
 void TestCancellaRicetta::checks_data()
 {
@@ -30,6 +54,16 @@ void TestCancellaRicetta::checks_data()
     QTest::newRow("article of movement rows")
         << QStringList{use, useRow.arg(1), useRow.arg(2), useRow.arg(3)}
         << "Impossibile cancellare la ricetta \"Fior d'latte\", perchè è utilizzata come ingrediente in 3 movimenti!"
+        << false << false;
+    QTest::newRow("component of two recipes")
+        << usedBy({"Stracciatella", "Bacio"})
+        << "Impossibile cancellare la ricetta \"Fior d'latte\", perchè è un componente delle ricette \"Bacio\", "
+           "\"Stracciatella\"!"
+        << false << false;
+    QTest::newRow("component of seven recipes")
+        << usedBy({"R1", "R2", "R3", "R4", "R5", "R6", "R7"})
+        << "Impossibile cancellare la ricetta \"Fior d'latte\", perchè è un componente delle ricette \"R1\", "
+           "\"R2\", \"R3\", \"R4\", \"R5\" e altre 2!"
         << false << false;
     QTest::newRow("declined") << QStringList() << QString() << false << false;
     QTest::newRow("confirmed") << QStringList() << QString() << true << true;
@@ -60,6 +94,25 @@ void TestCancellaRicetta::checks()
     QCOMPARE(!refused, allowed);
     if (message.isEmpty())
         QCOMPARE(ctx.prompter.messages().last().title, QStringLiteral("Conferma cancellazione"));
+}
+
+void TestCancellaRicetta::ingredientOfRecipesIsKept()
+{
+    ProgramContext ctx;
+    db::exec(dmGenerale->ta1, QStringLiteral("INSERT INTO articoli (id, nome, um, categoria, preferito) "
+                                             "VALUES (10, 'Latte intero', 'KG', '01', 0)"));
+    for (const QString &sql : usedBy({"Fior di latte"}))
+        db::exec(dmGenerale->ta1, sql);
+    db::DataSet ds(dmGenerale->ta1, QStringLiteral("tabArticoli"));
+    ds.SelectSQL = {QStringLiteral("SELECT id, nome FROM articoli WHERE id = 10")};
+    ds.setTable(QStringLiteral("articoli"), {QStringLiteral("ID")});
+    ds.BeforeDelete = [](db::DataSet &d) { ingredienti::BeforeDelete(d); };
+    ds.open();
+    ctx.prompter.expectInfo(QStringLiteral("Impossibile cancellare l'ingrediente \"Latte intero\", perchè è un "
+                                           "componente delle ricette \"Fior di latte\"!"));
+    QVERIFY_THROWS_EXCEPTION(db::Abort, ds.remove());
+    ctx.prompter.verifyDone();
+    QCOMPARE(db::selectValue(dmGenerale->ta1, "SELECT COUNT(*) FROM articoli WHERE id = 10").toInt(), 1);
 }
 
 QTEST_MAIN(TestCancellaRicetta)

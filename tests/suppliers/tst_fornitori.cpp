@@ -104,6 +104,7 @@ private slots:
     void bothWindowsListByNameAndSwitchAtTheCurrentSupplier();
     void newSupplierThroughTheNavigator();
     void f3OnTheTableSearchesByName();
+    void tableIsAListAndNewOnTheCardStaysOnTheCard();
     void validationQuestionsFromTheBoxes_data();
     void validationQuestionsFromTheBoxes();
     void supplierWithLoadsIsNotDeleted();
@@ -235,6 +236,37 @@ void TestFornitori::f3OnTheTableSearchesByName()
     QCOMPARE(ctx.anag()->fieldByName(QStringLiteral("ID")).asInteger(), qint64(8));
     QCOMPARE(table->grdAnag->view()->currentIndex().row(), ctx.anag()->recNo());
     QCOMPARE(ctx.frm->ActiveChild(), table);
+}
+
+void TestFornitori::tableIsAListAndNewOnTheCardStaysOnTheCard()
+{
+    Context ctx;
+    TfrmAnagraf *table = ctx.table();
+    QVERIFY(table);
+    // The table is a list: no new supplier, no deletion, by the buttons or by the keys.
+    QVERIFY(!ctx.frm->DBNavigator1->button(ui::DBNavigator::Insert)->isEnabled());
+    QVERIFY(!ctx.frm->DBNavigator1->button(ui::DBNavigator::Delete)->isEnabled());
+    QVERIFY(ctx.frm->DBNavigator1->button(ui::DBNavigator::Next)->isEnabled());
+    for (auto button : {ui::DBNavigator::Insert, ui::DBNavigator::Delete})
+        QVERIFY(!ctx.frm->NavigatorAction(button));
+    table->grdAnag->view()->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(table->grdAnag->view(), Qt::Key_Insert, Qt::ControlModifier);
+    QTest::keyClick(table->grdAnag->view(), Qt::Key_Delete, Qt::ControlModifier);
+    ctx.prompter.verifyDone();
+    QCOMPARE(ctx.anag()->state(), db::DataSetState::Browse);
+    QCOMPARE(ctx.anag()->recordCount(), 12);
+
+    // New on the card, with the table open behind it: the card stays in front with the focus.
+    TfrmFornitori *card = ctx.card();
+    QVERIFY(card);
+    QVERIFY(ctx.frm->DBNavigator1->button(ui::DBNavigator::Insert)->isEnabled());
+    ctx.click(ui::DBNavigator::Insert);
+    QCOMPARE(ctx.anag()->state(), db::DataSetState::Insert);
+    QCoreApplication::processEvents();
+    QCOMPARE(ctx.frm->ActiveChild(), card);
+    QVERIFY(!table->grdAnag->view()->hasFocus());
+    ctx.frm->sbRollback->click();
+    ctx.prompter.verifyDone();
 }
 
 void TestFornitori::validationQuestionsFromTheBoxes_data()

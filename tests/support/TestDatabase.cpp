@@ -1,6 +1,6 @@
 #include "TestDatabase.h"
 
-#include "data/CreateDatabase.h"
+#include "recipes/CreaDatabase.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,9 +17,7 @@ QString templateFile(bool demo)
     auto &d = dirs[demo];
     if (!d) {
         d = std::make_unique<QTemporaryDir>();
-        CreateDatabaseOptions opts;
-        opts.demo = demo;
-        createBrivolaDatabase(d->filePath(QStringLiteral("template.fdb")), TestDatabase::sqlDir(), opts);
+        ricette::CreaDatabase(d->filePath(QStringLiteral("template.fdb")), TestDatabase::sqlDir(), demo);
     }
     return d->filePath(QStringLiteral("template.fdb"));
 }

@@ -1071,7 +1071,7 @@ bool postEdits(db::DataSet &ds)
 
 } // namespace
 
-void TfrmMain::sbCommitClick()
+bool TfrmMain::sbCommitClick()
 {
     TInsertDaListParams &insert = InsertParams();
     if (InsertDaLista) {
@@ -1079,7 +1079,7 @@ void TfrmMain::sbCommitClick()
         // Nothing is committed here: the whole work is saved with the window that asked for it.
         db::DataSet *ds = insert.DataSet;
         if (ds && !postEdits(*ds))
-            return;
+            return false;
         if (ds && ds->active() && !ds->isEmpty()) {
             if (db::Field *f = ds->findField(insert.Field))
                 insert.Value = f->asString();
@@ -1092,18 +1092,26 @@ void TfrmMain::sbCommitClick()
         insert.DataSet = nullptr;
         if (onSaved && !insert.Value.isEmpty())
             onSaved(insert.Value);
-        return;
+        return true;
     }
     if (dmGenerale && dmGenerale->PendingChanges) {
         for (db::DataSet *ds : dmGenerale->WorkingDataSets()) {
             if (!postEdits(*ds))
-                return;   // nothing committed; Save and Cancel stay available
+                return false;   // nothing committed; Save and Cancel stay available
         }
-        dmGenerale->ta1.commitRetaining();
+        try {
+            dmGenerale->ta1.commitRetaining();
+        } catch (const db::DbError &e) {
+            // Not saved (a lock held by another desktop, a rule of the database): everything stays
+            // pending, so that the user can try again or cancel.
+            ui::prompter().error(e.text());
+            return false;
+        }
         dmGenerale->PendingChanges = false;
     }
     sbCommit->setEnabled(false);
     sbRollback->setEnabled(false);
+    return true;
 }
 
 void TfrmMain::sbRollbackClick()

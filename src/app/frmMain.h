@@ -94,7 +94,9 @@ public:
     // Toolbar commands.
     // Save: posts every dataset being edited and commits the working transaction (retaining); in the
     // insert-from-list mode, posts the new record, hands its code back and closes its window.
-    void sbCommitClick();
+    // True when everything is saved (or nothing was pending); false when a post or the commit
+    // failed, after its message, with everything still pending.
+    bool sbCommitClick();
     // Cancel: cancels the edits, rolls back (retaining) and reloads every dataset; in the
     // insert-from-list mode, cancels the new record and closes its window.
     void sbRollbackClick();

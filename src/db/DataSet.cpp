@@ -648,6 +648,22 @@ void DataSet::recalcCurrent()
     OnCalcFields(*this);
 }
 
+void DataSet::recalcFields()
+{
+    if (!OnCalcFields || records_.empty() || inCalc_)
+        return;
+    const int keep = current_;
+    {
+        auto back = qScopeGuard([this, keep] { current_ = keep; });
+        for (size_t i = 0; i < records_.size(); ++i) {
+            current_ = int(i);
+            recalcCurrent();
+        }
+    }
+    for (size_t i = 0; i < records_.size(); ++i)
+        emitRecordChanged(int(i));
+}
+
 void DataSet::emitRecordChanged(int i)
 {
     if (!controlsDisabled() && i >= 0)
@@ -844,6 +860,10 @@ void DataSet::edit()
         append();
         return;
     }
+    // The edit starts from what is stored now, not from what was read: a post writes back every
+    // column, and one changed elsewhere meanwhile must not get its old value again.
+    if (!refreshRecord())
+        throw DbError(RecordGoneMessage);
     if (BeforeEdit)
         BeforeEdit(*this);
     saved_ = currentRecord();
@@ -884,15 +904,17 @@ void DataSet::post()
         AfterPost(*this);
 }
 
-void DataSet::refreshRecord()
+bool DataSet::refreshRecord()
 {
     if (current_ < 0 || RefreshSQL.isEmpty())
-        return;
+        return true;
     Statement &st = prepared(RefreshSQL.join(QLatin1Char('\n')));
     bindParams(st, currentRecord(), state_ == DataSetState::Edit ? &saved_ : nullptr);
     auto rs = st.open();
-    if (!rs->next())
-        return;
+    if (!rs->next()) {
+        rs->close();
+        return false;
+    }
     Record &rec = currentRecord();
     const auto &cols = rs->columns();
     for (size_t c = 0; c < cols.size(); ++c) {
@@ -901,8 +923,10 @@ void DataSet::refreshRecord()
             if (!f->calculated && f->name() == n)
                 rec[size_t(f->index_)] = rs->value(int(c));
     }
+    rs->close();
     recalcCurrent();
     emitRecordChanged(current_);
+    return true;
 }
 
 void DataSet::cancel()

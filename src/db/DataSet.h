@@ -171,13 +171,25 @@ public:
     // --- editing ------------------------------------------------------------------------------
     void append();
     void insert();
+    // Edit re-reads the record through RefreshSQL first (when there is one): another window or
+    // another desktop may have changed it since it was read, and a post must not write back a value
+    // this dataset did not change. A record that is no longer stored is refused with a DbError
+    // (RecordGoneMessage) and the dataset stays browsing.
     void edit();
+    static inline const QString RecordGoneMessage = QStringLiteral(
+        "Il record non esiste più: è stato cancellato da un'altra finestra o da un altro utente. "
+        "Aggiornare i dati (F5) prima di modificarlo.");
     void post();
     void cancel();
     void remove();
     bool modified() const { return modified_; }
-    // Re-reads the current record through RefreshSQL (no events).
-    void refreshRecord();
+    // Re-reads the current record through RefreshSQL (no events); false when the statement finds
+    // no record (it is no longer stored).
+    bool refreshRecord();
+    // Computes the calculated fields of every record again (OnCalcFields), reading nothing: for
+    // calculated values that depend on something outside their record, such as a total held by
+    // another dataset. The current record, its state and its edit stay.
+    void recalcFields();
 
     // --- display suspension -------------------------------------------------------------------
     void disableControls() { ++disabled_; }

@@ -203,12 +203,12 @@ TotaliRicetta CalcolaTotaliRicetta(const SommeRighe &somme, const RigaInModifica
         t.prezzoTot = somma(t.prezzoTot, CostoRiga(riga->quantita, riga->valori));
     }
     if (!t.qtaPf.isZero()) {
+        // The stored columns are arithmetic on the sums, where an empty operand counts as 0: a
+        // nutrient that no component states, or a batch that no component prices, is stored as 0.00.
         t.conPercentuali = true;
         for (int i = 0; i < NumNutrienti; ++i)
-            if (t.qta[i])
-                t.percentuali[i] = mulDivRounded(*t.qta[i], db::Decimal(100), t.qtaPf, 2);
-        if (t.prezzoTot)
-            t.prezzo = mulDivRounded(*t.prezzoTot, db::Decimal(1000), t.qtaPf, 2);
+            t.percentuali[i] = mulDivRounded(orZero(t.qta[i]), db::Decimal(100), t.qtaPf, 2);
+        t.prezzo = mulDivRounded(orZero(t.prezzoTot), db::Decimal(1000), t.qtaPf, 2);
     }
     return t;
 }

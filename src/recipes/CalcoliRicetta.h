@@ -100,8 +100,8 @@ struct TotaliRicetta {
     Nutrienti qta;           // X_QTA of the batch
     Valore prezzoTot;        // cost of one batch, 4 places
     bool conPercentuali = false; // qtaPf is not 0: the fields below are meant
-    Nutrienti percentuali;   // X_QTA x 100 / QTA_PF, 2 places (the stored columns)
-    Valore prezzo;           // PREZZO_TOT x 1000 / QTA_PF, 2 places
+    Nutrienti percentuali;   // X_QTA x 100 / QTA_PF, 2 places (the stored columns); an empty X_QTA counts 0
+    Valore prezzo;           // PREZZO_TOT x 1000 / QTA_PF, 2 places; an empty PREZZO_TOT counts 0
 };
 TotaliRicetta CalcolaTotaliRicetta(const SommeRighe &somme, const RigaInModifica *riga = nullptr);
 

@@ -52,6 +52,12 @@ const QColor SfondoBilanciamento(0xED, 0xF1, 0xFB);
 const QString NienteDaNormalizzare =
     QStringLiteral("Impossibile normalizzare la ricetta: non ha ingredienti con una quantità maggiore di zero!");
 
+// The property of a "Q.tà uso" cell editor holding the value the cell had before the first
+// keystroke, and whether the row was only browsed then.
+const char *const ValoreIniziale = "brivolaValoreIniziale";
+const char *const RigaInBrowse = "brivolaRigaInBrowse";
+const char *const DigitazioneCollegata = "brivolaDigitazioneCollegata";
+
 // The columns of the list that are read with a recipe but are not columns of articoli.
 const QStringList ColonneLette{QStringLiteral("QTA_NV"),       QStringLiteral("ZUCCHERI_QTA"),
                                QStringLiteral("GRASSI_QTA"),   QStringLiteral("PROTEINE_QTA"),
@@ -231,8 +237,9 @@ TfrmRicette::TfrmRicette() : TfrmMDIChild(QStringLiteral("frmRicette"))
         desc.displayLabel = QStringLiteral("Ingrediente");
         desc.lookup = {QStringLiteral("ID"), QStringLiteral("NOME"), QStringLiteral("ART_ID_INGR"), QStringLiteral("NOME")};
         desc.OnValidate = [this](db::Field &f) { tabSottoarticoliART_ID_INGR_DESCValidate(f); };
-        tabSottoarticoli->declareField(QStringLiteral("ART_ID_INGR"), db::FieldType::Integer).OnChange =
-            [this](db::Field &f) { tabSottoarticoliART_ID_INGRChange(f); };
+        db::Field &componente = tabSottoarticoli->declareField(QStringLiteral("ART_ID_INGR"), db::FieldType::Integer);
+        componente.OnValidate = [this](db::Field &f) { tabSottoarticoliART_ID_INGRValidate(f); };
+        componente.OnChange = [this](db::Field &f) { tabSottoarticoliART_ID_INGRChange(f); };
         db::Field &quantita = tabSottoarticoli->declareField(QStringLiteral("QUANTITA"), db::FieldType::Decimal);
         quantita.displayFormat = QStringLiteral("#,##0.###");
         quantita.OnChange = [this](db::Field &f) { tabSottoarticoliQuantitaChange(f); };
@@ -259,8 +266,10 @@ TfrmRicette::TfrmRicette() : TfrmMDIChild(QStringLiteral("frmRicette"))
             grdRighe->setCurrentCell(ds.recNo(), QStringLiteral("ART_ID_INGR_DESC"));
     };
     tabSottoarticoli->AfterEdit = changed;
+    tabSottoarticoli->BeforePost = [this](db::DataSet &ds) { tabSottoarticoliBeforePost(ds); };
     tabSottoarticoli->AfterPost = [this](db::DataSet &ds) { tabSottoarticoliAfterPost(ds); };
     tabSottoarticoli->AfterDelete = [this](db::DataSet &ds) { tabSottoarticoliAfterDelete(ds); };
+    tabSottoarticoli->AfterCancel = [this](db::DataSet &ds) { tabSottoarticoliAfterCancel(ds); };
     tabSottoarticoli->OnCalcFields = [this](db::DataSet &ds) { tabSottoarticoliCalcFields(ds); };
 
     qParCat = dmGenerale->CreateDataSet(QStringLiteral("qParCat"), this);
@@ -320,6 +329,19 @@ TfrmRicette::TfrmRicette() : TfrmMDIChild(QStringLiteral("frmRicette"))
     // mover suspended the display: its resumption signals the move then.
     connect(tabRicette, &db::DataSet::currentChanged, this, [this] { CambioRicetta(); });
     connect(tabRicette, &db::DataSet::contentReset, this, [this] { CambioRicetta(); });
+    // The rows' shares follow the batch weight, whichever way it changes (a recomputation, a
+    // cancel, a re-read); rows read afresh were computed with the totals of the moment.
+    connect(tabRicette, &db::DataSet::recordChanged, this, [this](int i) {
+        if (i == tabRicette->recNo())
+            aggiornaQuote();
+    });
+    connect(tabRicette, &db::DataSet::contentReset, this, [this] { aggiornaQuote(); });
+    connect(tabRicette, &db::DataSet::currentChanged, this, [this] { aggiornaQuote(); });
+    connect(tabSottoarticoli, &db::DataSet::contentReset, this, [this] {
+        quotePf_ = valueOf(tabRicette, QStringLiteral("QTA_PF"));
+        quoteNv_ = valueOf(tabRicette, QStringLiteral("QTA_NV"));
+        totaliConRiga_ = false;
+    });
 
     tmrNoPrezzo = new QTimer(this);
     tmrNoPrezzo->setObjectName(QStringLiteral("tmrNoPrezzo"));
@@ -490,6 +512,9 @@ void TfrmRicette::buildWidgets()
     });
     grdRighe->setSortingAllowed(false);
     grdRighe->setColumnMovingAllowed(false);
+    // The cell editors of "Q.tà uso" write each keystroke (eventFilter); Esc takes it back.
+    connect(grdRighe->view()->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+            [this](QWidget *editor, QAbstractItemDelegate::EndEditHint hint) { editorChiuso(editor, int(hint)); });
     grdRighe->setCellStyle([this](int record, const QString &field) {
         ui::DataSetModel::CellStyle style;
         const auto at = [&](const char *name) {
@@ -787,6 +812,10 @@ void TfrmRicette::FormActivate()
 {
     GridProc = [this] { ApriTabella(); };
     ui::userAction([this] {
+        // Another window (the recipe table) may have changed the recipe shown: it shows what is
+        // stored now. A recipe being edited keeps what the user typed.
+        if (tabRicette->state() == db::DataSetState::Browse && !tabRicette->isEmpty())
+            tabRicette->refreshRecord();
         pnlFiltro->setCategory(frmMain->FiltroCategoriaRicette);
         pnlFiltro->setPreferiti(frmMain->UsaIngredientiPreferiti);
         if (frmMain->ArticoloDaMostrare != 0) {
@@ -841,6 +870,14 @@ bool TfrmRicette::FormKeyDown(QWidget *target, QKeyEvent *event)
 
 bool TfrmRicette::eventFilter(QObject *watched, QEvent *event)
 {
+    // A cell editor of the rows grid, ready to be shown: its keystrokes reach the row as they come.
+    if (event->type() == QEvent::ChildPolished && grdRighe && watched == grdRighe->view()->viewport()) {
+        auto *editor = qobject_cast<QLineEdit *>(static_cast<QChildEvent *>(event)->child());
+        if (editor && !editor->property(DigitazioneCollegata).toBool()) {
+            editor->setProperty(DigitazioneCollegata, true);
+            connect(editor, &QLineEdit::textEdited, this, [this, editor] { quantitaDigitata(editor); });
+        }
+    }
     // Entering the grid of a recipe without rows starts its first row, once the focus has arrived.
     if (event->type() == QEvent::FocusIn && grdRighe && watched == grdRighe->view()) {
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
@@ -1095,8 +1132,13 @@ void TfrmRicette::tabSottoarticoliAfterPost(db::DataSet &ds)
         db::selectValue(dmGenerale->ta1, QStringLiteral("SELECT preferito FROM articoli WHERE id = ?"), {componente});
     if (!preferito.isNull() && preferito.toLongLong() == 0 &&
         ui::prompter().ask(QStringLiteral("Inserisco l'ingrediente ") + nome + QStringLiteral(" tra quelli preferiti?"),
-                           QStringLiteral("Ingrediente preferito"), ui::Icon::Information, true))
+                           QStringLiteral("Ingrediente preferito"), ui::Icon::Information, true)) {
         db::exec(dmGenerale->ta1, QStringLiteral("UPDATE articoli SET preferito = 1 WHERE id = ?"), {componente});
+        // A recipe that is its own component is in edit with the flag it had: it takes the new one,
+        // or its post would write the old one back.
+        if (componente == currentId() && tabRicette->isEditing())
+            tabRicette->fieldByName(QStringLiteral("PREFERITO")).setValue(1);
+    }
     pnlFiltro->refreshPreferitiCaption();
     ricalcolaRighe();
 }
@@ -1106,6 +1148,53 @@ void TfrmRicette::tabSottoarticoliAfterDelete(db::DataSet &ds)
     CalcolaQtaPF();
     dmGenerale->AfterChange(&ds);
     ricalcolaRighe();
+}
+
+void TfrmRicette::tabSottoarticoliAfterCancel(db::DataSet &)
+{
+    // The totals were computed with the row as it was typed; without it they are those of the
+    // stored rows again, as Save will store them.
+    if (totaliConRiga_)
+        CalcolaQtaPF();
+}
+
+QString TfrmRicette::ComponentePresente(const QString &nome)
+{
+    return QStringLiteral("L'ingrediente \"%1\" è già presente in questa ricetta! Modificare la quantità nella sua riga.")
+        .arg(nome);
+}
+
+bool TfrmRicette::componentePresente(const db::DataSet &ds, qint64 componente) const
+{
+    if (componente == 0)
+        return false;
+    // The row's own stored component is no second one.
+    const QVariant proprio = ds.fieldByName(QStringLiteral("ART_ID_INGR")).oldValue();
+    if (ds.state() == db::DataSetState::Edit && !proprio.isNull() && proprio.toLongLong() == componente)
+        return false;
+    const QVariant nome = db::selectValue(
+        ds.transaction(),
+        QStringLiteral("SELECT COALESCE (a.nome, '') FROM sottoarticoli s JOIN articoli a ON a.id = s.art_id_ingr"
+                       " WHERE s.art_id_base = ? AND s.art_id_ingr = ?"),
+        {ds.fieldByName(QStringLiteral("ART_ID_BASE")).asInteger(), componente});
+    if (nome.isNull())
+        return false;
+    ui::prompter().info(ComponentePresente(nome.toString()));
+    return true;
+}
+
+void TfrmRicette::tabSottoarticoliART_ID_INGRValidate(db::Field &f)
+{
+    if (!f.isNull() && componentePresente(f.dataSet(), f.asInteger()))
+        db::abort();
+}
+
+void TfrmRicette::tabSottoarticoliBeforePost(db::DataSet &ds)
+{
+    // Chosen in the lookup it was refused already; another desktop may have added it since.
+    const db::Field &componente = ds.fieldByName(QStringLiteral("ART_ID_INGR"));
+    if (!componente.isNull() && componentePresente(ds, componente.asInteger()))
+        db::abort();
 }
 
 void TfrmRicette::tabSottoarticoliCalcFields(db::DataSet &ds)
@@ -1139,10 +1228,63 @@ void TfrmRicette::tabSottoarticoliQuantitaChange(db::Field &f)
         qtaScarico.setValue(QVariant::fromValue(scarico));
     if (f.name() == QLatin1String("MOLT"))
         return;
-    // The recipe's totals with this row as it is now; the row's shares follow them once this change
-    // is over (its fields are computed again then).
+    // The recipe's totals with this row as it is now; every row's shares follow them.
+    ricalcolaConRiga();
+}
+
+void TfrmRicette::ricalcolaConRiga()
+{
     const ricette::RigaInModifica riga = rigaInModifica();
     CalcolaQtaPF(&riga);
+}
+
+void TfrmRicette::quantitaDigitata(QLineEdit *editor)
+{
+    QAbstractItemView *view = grdRighe->view();
+    const QModelIndex index = view->currentIndex();
+    if (bloccata_ || !index.isValid() || view->indexWidget(index) != editor ||
+        grdRighe->currentField() != QLatin1String("QUANTITA"))
+        return;
+    const QString text = editor->text().trimmed();
+    const Valore valore = text.isEmpty() ? Valore() : db::Decimal::parse(text);
+    if (!text.isEmpty() && !valore)
+        return;   // not a number yet ("-" on the way to "-5"): the next keystroke decides
+    // The same number as the row holds ("20," after "20"): nothing to write.
+    if (tabSottoarticoli->isEditing() && tabSottoarticoli->recNo() == index.row() &&
+        composition::valueOf(tabSottoarticoli->fieldByName(QStringLiteral("QUANTITA")).value()) == valore)
+        return;
+    if (!editor->property(ValoreIniziale).isValid()) {
+        editor->setProperty(ValoreIniziale, index.data(Qt::EditRole).toString());
+        editor->setProperty(RigaInBrowse, !tabSottoarticoli->isEditing());
+    }
+    // Writing the row refreshes the open editor with the row's value: what is being typed stays.
+    const QString typed = editor->text();
+    const int cursor = editor->cursorPosition();
+    grdRighe->model()->setData(index, text, Qt::EditRole);
+    if (editor->text() != typed) {
+        editor->setText(typed);
+        editor->setCursorPosition(cursor);
+    }
+}
+
+void TfrmRicette::editorChiuso(QWidget *editor, int hint)
+{
+    if (!editor)
+        return;
+    const QVariant iniziale = editor->property(ValoreIniziale);
+    const bool rigaInBrowse = editor->property(RigaInBrowse).toBool();
+    editor->setProperty(ValoreIniziale, QVariant());
+    if (!iniziale.isValid() || hint != QAbstractItemDelegate::RevertModelCache || !tabSottoarticoli->isEditing())
+        return;
+    // Esc: what was typed goes, and the totals with it. A row that was only browsed before the
+    // typing is left as it was; otherwise the cell gets its value back.
+    ui::userAction([&] {
+        if (rigaInBrowse && tabSottoarticoli->state() == db::DataSetState::Edit)
+            tabSottoarticoli->cancel();
+        else
+            grdRighe->model()->setData(grdRighe->indexOf(tabSottoarticoli->recNo(), QStringLiteral("QUANTITA")),
+                                       iniziale.toString(), Qt::EditRole);
+    });
 }
 
 void TfrmRicette::tabSottoarticoliART_ID_INGR_DESCValidate(db::Field &f)
@@ -1175,14 +1317,35 @@ void TfrmRicette::tabSottoarticoliART_ID_INGRChange(db::Field &f)
         if (composition::valueOf(target.value()) != composition::valueOf(v))
             target.setValue(v);
     }
+    // A quantity typed before the component: the totals take the component's composition and price.
+    if (!nuovaRiga_ && ds.isEditing() && !ds.fieldByName(QStringLiteral("QUANTITA")).isNull())
+        ricalcolaConRiga();
 }
 
 void TfrmRicette::CalcolaQtaPF(const ricette::RigaInModifica *riga)
 {
     if (!tabRicette->active() || tabRicette->isEmpty())
         return;
+    if (riga)
+        totaliConRiga_ = true;
     ricette::CalcolaQtaPF(*tabRicette, riga);
+    if (!riga)
+        totaliConRiga_ = false;
     rileggiCertificazione();
+    aggiornaQuote();
+}
+
+void TfrmRicette::aggiornaQuote()
+{
+    if (!tabSottoarticoli->active() || tabSottoarticoli->isEmpty())
+        return;
+    const Valore pf = valueOf(tabRicette, QStringLiteral("QTA_PF"));
+    const Valore nv = valueOf(tabRicette, QStringLiteral("QTA_NV"));
+    if (pf == quotePf_ && nv == quoteNv_)
+        return;
+    quotePf_ = pf;
+    quoteNv_ = nv;
+    tabSottoarticoli->recalcFields();
 }
 
 void TfrmRicette::ricalcolaRighe()
@@ -1300,9 +1463,12 @@ void TfrmRicette::btnNormalizzaClick()
     // The updates are changes of their own, whatever the totals do.
     dmGenerale->AfterChange(tabSottoarticoli);
     CalcolaQtaPF();
-    frmMain->sbCommitClick();
+    const bool salvata = frmMain->sbCommitClick();
     tabSottoarticoli->refresh();
-    ui::prompter().info(QStringLiteral("Ricetta normalizzata!"));
+    // A Save that failed has said why (a lock held by another desktop, a duplicate name): the
+    // normalisation stays pending for Save or Cancel, and nothing announces it as done.
+    if (salvata)
+        ui::prompter().info(QStringLiteral("Ricetta normalizzata!"));
 }
 
 // --- printing ------------------------------------------------------------------------------------------------

@@ -87,17 +87,26 @@ public:
 
     void tabSottoarticoliBeforeInsert(db::DataSet &ds);
     void tabSottoarticoliNewRecord(db::DataSet &ds);
+    // A component the recipe already has is refused, in the lookup and again before the post.
+    void tabSottoarticoliBeforePost(db::DataSet &ds);
     // A row that is posted without a component is dropped (a new one) or deleted (a stored one).
     void tabSottoarticoliRigaVuota();
     void tabSottoarticoliAfterPost(db::DataSet &ds);
     void tabSottoarticoliAfterDelete(db::DataSet &ds);
+    // A row dropped or cancelled after its typing moved the totals: they go back to the stored rows.
+    void tabSottoarticoliAfterCancel(db::DataSet &ds);
     void tabSottoarticoliCalcFields(db::DataSet &ds);
     // QUANTITA, NO_PESO or MOLT changed: the unloaded quantity, and for the first two the totals of the
     // recipe with this row in edit.
     void tabSottoarticoliQuantitaChange(db::Field &f);
     // The component's name typed: resolved through the lookup list of articles.
     void tabSottoarticoliART_ID_INGR_DESCValidate(db::Field &f);
-    // Another component chosen: its composition, price and waste come into the row.
+    // A component chosen that another row of the recipe already has: refused with
+    // ComponentePresente, the row keeps its component.
+    void tabSottoarticoliART_ID_INGRValidate(db::Field &f);
+    static QString ComponentePresente(const QString &nome);
+    // Another component chosen: its composition, price and waste come into the row, and the totals
+    // follow when the row has a quantity.
     void tabSottoarticoliART_ID_INGRChange(db::Field &f);
 
     // Recomputes the recipe's totals (with the row in edit, or none) and re-reads the certification
@@ -154,9 +163,19 @@ private:
     qint64 currentId() const;
     // A cell of the rows grid is being edited.
     bool editorAperto() const;
-    // The component rows recalculated (each row's shares follow the recipe's new totals) once the
-    // current event is over, when no row is being edited.
+    // The component rows re-read (with the recipe's new totals) once the current event is over,
+    // when no row is being edited.
     void ricalcolaRighe();
+    // Every row's shares follow the recipe's batch weight and certification quantity whenever
+    // they change, the row being edited included.
+    void aggiornaQuote();
+    // The totals with the row being edited as it is now.
+    void ricalcolaConRiga();
+    // "Q.tà uso" typed in its cell: each keystroke that leaves a number (or nothing) is written into
+    // the row at once, so the totals and shares follow; Esc puts back the value the cell had.
+    void quantitaDigitata(QLineEdit *editor);
+    void editorChiuso(QWidget *editor, int hint);
+    bool componentePresente(const db::DataSet &ds, qint64 componente) const;
     void aggiornaIndicatore();
     // The rows' navigator: moves where there is somewhere to go, new and delete while unlocked.
     void aggiornaNavRighe();
@@ -168,6 +187,8 @@ private:
 
     bool bloccata_ = true;
     bool ricalcoloInAttesa_ = false;
+    bool totaliConRiga_ = false;   // the recipe's totals hold a row that is not stored as shown
+    std::optional<db::Decimal> quotePf_, quoteNv_; // the totals the rows' shares were computed with
     bool nuovaRiga_ = false;
     qint64 righeId_ = -1;          // the recipe whose rows are shown
     QString parametriCat_;         // the category whose parameters are shown

@@ -1,7 +1,8 @@
 // The arithmetic of a recipe on a real database: the worked example (milk, sugar, cream) and its
 // "Extra" variant, a recipe without rows, components without sugar or without price, the row in edit
 // giving the same totals as the stored row, the recomputation writing only what changed, the stored
-// values of a recipe recomputed without a window, and the colour rules at their boundaries.
+// values of a recipe recomputed without a window, empty sums stored as 0.00, and the colour rules
+// at their boundaries.
 #include "TestDatabase.h"
 #include "data/dmGenerale.h"
 #include "db/DataSet.h"
@@ -126,6 +127,8 @@ private slots:
     void componentsWithoutSugarOrPrice_data();
     void componentsWithoutSugarOrPrice();
     void storedValuesWithoutWindow();
+    void emptySumsStoredAsZero_data();
+    void emptySumsStoredAsZero();
     void nonExtraQuantitiesOfZero();
     void balancingColours_data();
     void balancingColours();
@@ -363,6 +366,57 @@ void TstCalcoliRicetta::storedValuesWithoutWindow()
     f.exec("DELETE FROM sottoarticoli WHERE art_id_base = 100");
     ricette::RicalcolaRicettaSalvata(f.tr, 100);
     QCOMPARE(f.stored("qta_pf || ' ' || zuccheri || ' ' || prezzo"), QStringLiteral("0 14.06 1.45"));
+}
+
+void TstCalcoliRicetta::emptySumsStoredAsZero_data()
+{
+    // The one component of the recipe (500 g): sugars, fats, proteins, lactose, other solids,
+    // water and price, as SQL values.
+    QTest::addColumn<QString>("composition");
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<QString>("stored");   // the six percentages and PREZZO as stored
+    QTest::newRow("no sugar stated, no price") << "NULL, 3, NULL, NULL, NULL, 90" << "NULL"
+                                               << "0.00 3.00 0.00 0.00 0.00 90.00 0.00";
+    QTest::newRow("nothing stated") << "NULL, NULL, NULL, NULL, NULL, NULL" << "NULL"
+                                    << "0.00 0.00 0.00 0.00 0.00 0.00 0.00";
+    QTest::newRow("zeros stated") << "0, 0, 0, 0, 0, 100" << "0" << "0.00 0.00 0.00 0.00 0.00 100.00 0.00";
+    QTest::newRow("sugar and price stated") << "10, NULL, NULL, NULL, NULL, NULL" << "2"
+                                            << "10.00 0.00 0.00 0.00 0.00 0.00 2.00";
+}
+
+void TstCalcoliRicetta::emptySumsStoredAsZero()
+{
+    QFETCH(QString, composition);
+    QFETCH(QString, price);
+    QFETCH(QString, stored);
+    Fixture f;
+    db::exec(f.tr, QStringLiteral("INSERT INTO articoli (id, nome, categoria, zuccheri, grassi, proteine, lattosio,"
+                                  " altri_solidi, acqua, prezzo) VALUES (5, 'Base', '09', %1, %2)")
+                       .arg(composition, price));
+    f.row(5, "500");
+    const QString columns = QStringLiteral(
+        "COALESCE (zuccheri, '-') || ' ' || COALESCE (grassi, '-') || ' ' || COALESCE (proteine, '-') || ' ' ||"
+        " COALESCE (lattosio, '-') || ' ' || COALESCE (altri_solidi, '-') || ' ' || COALESCE (acqua, '-') || ' ' ||"
+        " COALESCE (prezzo, '-')");
+
+    // An empty operand counts as 0: every percentage and the price per kilogram have a value.
+    const ricette::TotaliRicetta t = ricette::CalcolaTotaliRicetta(ricette::LeggiSomme(f.tr, 100));
+    QVERIFY(t.conPercentuali);
+    QStringList computed = texts(t.percentuali, 2);
+    computed << show(t.prezzo, 2);
+    QCOMPARE(computed.join(QLatin1Char(' ')), stored);
+
+    // Written by the recipe window's recomputation (the recipe had sugars 12.5 and price 3.33).
+    auto record = f.recipeRecord();
+    ricette::CalcolaQtaPF(*record);
+    record->post();
+    QCOMPARE(f.stored(qPrintable(columns)), stored);
+
+    // And by the recomputation without a window.
+    f.exec("UPDATE articoli SET zuccheri = NULL, grassi = NULL, proteine = NULL, lattosio = NULL, altri_solidi = NULL,"
+           " acqua = NULL, prezzo = NULL WHERE id = 100");
+    ricette::RicalcolaRicettaSalvata(f.tr, 100);
+    QCOMPARE(f.stored(qPrintable(columns)), stored);
 }
 
 void TstCalcoliRicetta::nonExtraQuantitiesOfZero()

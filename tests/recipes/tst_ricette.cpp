@@ -2,6 +2,9 @@
 // colours, the lock and the password, new recipes and their checks, component rows (lookup, the
 // same component twice, empty rows, the preferred question, the unloaded quantity and the batch
 // weight while typing), deletion, normalisation, the table switch and the printed recipe sheet.
+// Then the faults found by a gelato maker: the totals of a dropped row, the same component twice,
+// a recipe changed elsewhere, a normalisation whose Save fails, the shares while composing and the
+// totals following each keystroke.
 #include "app/AppConfig.h"
 #include "app/Cipher.h"
 #include "app/ProgramContext.h"
@@ -13,6 +16,7 @@
 #include "ui/DBNavigator.h"
 #include "ui/DataGrid.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -23,6 +27,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -141,6 +146,84 @@ QString titleOf(const ScriptedPrompter &p, const QString &text)
     return QStringLiteral("<not shown>");
 }
 
+// The stored totals of a recipe (QTA_PF, the six percentages, PREZZO; "-" for empty), and the same
+// values as the arithmetic of its stored rows, both as another desktop reads them.
+const QString StoredTotals = QStringLiteral(
+    "SELECT qta_pf || ' ' || COALESCE (zuccheri, '-') || ' ' || COALESCE (grassi, '-') || ' ' ||"
+    " COALESCE (proteine, '-') || ' ' || COALESCE (lattosio, '-') || ' ' || COALESCE (altri_solidi, '-') || ' ' ||"
+    " COALESCE (acqua, '-') || ' ' || COALESCE (prezzo, '-') FROM articoli WHERE id = %1");
+
+QString rowsArithmetic(const ProgramContext &ctx, int recipe)
+{
+    db::Attachment att;
+    att.open(ctx.database.file(), TdmGenerale::connectParams());
+    db::Transaction tr(att);
+    tr.start();
+    const ricette::TotaliRicetta t = ricette::CalcolaTotaliRicetta(ricette::LeggiSomme(tr, recipe));
+    tr.commit();
+    QStringList out{t.qtaPf.toString(0)};
+    for (const ricette::Valore &p : t.percentuali)
+        out << (p ? p->toString(2) : QStringLiteral("-"));
+    out << (t.prezzo ? t.prezzo->toString(2) : QStringLiteral("-"));
+    return out.join(QLatin1Char(' '));
+}
+
+// Another desktop on the same database: its own connection and transaction, committed only when
+// asked (a row it updates stays locked until then).
+struct OtherDesktop {
+    db::Attachment att;
+    std::unique_ptr<db::Transaction> tr;
+    explicit OtherDesktop(const ProgramContext &ctx)
+    {
+        att.open(ctx.database.file(), TdmGenerale::connectParams());
+        tr = std::make_unique<db::Transaction>(att);
+        tr->start();
+    }
+    ~OtherDesktop()
+    {
+        if (tr->isActive())
+            tr->rollback();
+        tr.reset();
+        att.close();
+    }
+    void exec(const QString &sql) { db::exec(*tr, sql); }
+    void commit()
+    {
+        tr->commit();
+        tr->start();
+    }
+    void rollback()
+    {
+        tr->rollback();
+        tr->start();
+    }
+};
+
+// The "% Bil." (or another column) of every row, in the order shown.
+QStringList column(ui::DataGrid *grid, const QString &field)
+{
+    QStringList out;
+    for (int record : grid->displayedRecords())
+        out << grid->cellText(record, field);
+    return out;
+}
+
+// Saves the window's grab when screenshots are asked for (BRIVOLA_SCREENSHOTS).
+void shot(const ProgramContext &ctx, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("BRIVOLA_SCREENSHOTS");
+    if (dir.isEmpty())
+        return;
+    QApplication::processEvents();
+    QString tag = QString::fromUtf8(QTest::currentDataTag());
+    tag.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
+    const QString file = tag.isEmpty() ? name : name + QLatin1Char('_') + tag;
+    QVERIFY(ctx.frm->grab().toImage().save(dir + QLatin1Char('/') + file + QStringLiteral(".png")));
+}
+
+const QString DuplicateMilk =
+    QStringLiteral("L'ingrediente \"Latte intero\" è già presente in questa ricetta! Modificare la quantità nella sua riga.");
+
 QString pdfText(const QString &pdf)
 {
     QProcess p;
@@ -161,7 +244,19 @@ private slots:
     void lockedWindow();
     void passwordAndLockAfterReopening();
     void newRecipeNeedsCategoryAndUniqueName();
-    void sameComponentTwiceKeepsOneRow();
+    void sameComponentTwiceRefused_data();
+    void sameComponentTwiceRefused();
+    void droppedRowLeavesStoredTotals_data();
+    void droppedRowLeavesStoredTotals();
+    void recipeChangedElsewhereNotOverwritten_data();
+    void recipeChangedElsewhereNotOverwritten();
+    void recipeDeletedElsewhereRefused();
+    void failedNormalisationSaveNotAnnounced_data();
+    void failedNormalisationSaveNotAnnounced();
+    void sharesFollowBatchWhileComposing_data();
+    void sharesFollowBatchWhileComposing();
+    void totalsFollowEachKeystroke_data();
+    void totalsFollowEachKeystroke();
     void emptyNewRowIsDropped();
     void rowsDeletedWithoutQuestion();
     void preferredComponentsAndQuestion();
@@ -430,25 +525,413 @@ void TestRicette::newRecipeNeedsCategoryAndUniqueName()
     ctx.prompter.verifyDone();
 }
 
-void TestRicette::sameComponentTwiceKeepsOneRow()
+void TestRicette::sameComponentTwiceRefused_data()
 {
+    QTest::addColumn<int>("row");              // the row typed into: a stored component, or 0 for a new row
+    QTest::addColumn<QStringList>("names");    // the components typed, in order
+    QTest::addColumn<QStringList>("messages"); // the refusals shown, in order
+    QTest::addColumn<QString>("quantity");     // then typed as the row's quantity
+    QTest::addColumn<QString>("batch");        // the batch shown before the row is posted
+    QTest::addColumn<QString>("rows");         // the stored rows after Save
+    // Recipe 100: milk 1000, sugar 180, cream 100.
+    QTest::newRow("new row, component already there")
+        << 0 << QStringList{"Latte intero"} << QStringList{DuplicateMilk} << "50" << "1.330"
+        << "1:1000.000:1.000 2:180.000:0.180 3:100.000:0.100";
+    QTest::newRow("new row, then another component")
+        << 0 << QStringList{"Latte intero", "Destrosio"} << QStringList{DuplicateMilk} << "33" << "1.313"
+        << "1:1000.000:1.000 2:180.000:0.180 3:100.000:0.100 4:33.000:0.033";
+    QTest::newRow("stored row changed to another row's component")
+        << 2 << QStringList{"Latte intero"} << QStringList{DuplicateMilk} << "200" << "1.300"
+        << "1:1000.000:1.000 2:200.000:0.200 3:100.000:0.100";
+    QTest::newRow("stored row back to its own component")
+        << 2 << QStringList{"Destrosio", "Zucchero"} << QStringList{} << "200" << "1.300"
+        << "1:1000.000:1.000 2:200.000:0.200 3:100.000:0.100";
+}
+
+void TestRicette::sameComponentTwiceRefused()
+{
+    QFETCH(int, row);
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, messages);
+    QFETCH(QString, quantity);
+    QFETCH(QString, batch);
+    QFETCH(QString, rows);
     Context ctx;
     TfrmRicette *w = ctx.open();
     ctx.unlock(w);
     QVERIFY(w->tabRicette->locate(QStringLiteral("ID"), 100));
-    w->navRighe->button(ui::DBNavigator::Insert)->click();
-    QVERIFY(typeInCell(w->grdRighe, "ART_ID_INGR_DESC", QStringLiteral("Latte intero")));
-    QVERIFY(typeInCell(w->grdRighe, "QUANTITA", QStringLiteral("50")));
-    // The database's key refuses it; the row stays for the user to change or cancel.
-    ctx.prompter.expectError(QStringLiteral("PK_SOTTOARTICOLI"));
+    if (row == 0)
+        w->navRighe->button(ui::DBNavigator::Insert)->click();
+    else
+        QVERIFY(w->tabSottoarticoli->locate(QStringLiteral("ART_ID_INGR"), row));
+    const QVariant before = w->tabSottoarticoli->fieldByName(QStringLiteral("ART_ID_INGR")).value();
+    // The refusal comes as the component is chosen, in Italian, naming it; the row keeps its component.
+    for (const QString &name : names) {
+        const bool refused = name == QLatin1String("Latte intero");
+        if (refused)
+            ctx.prompter.expectInfo(messages.takeFirst());
+        QCOMPARE(typeInCell(w->grdRighe, "ART_ID_INGR_DESC", name), !refused);
+        ctx.prompter.verifyDone();
+        if (refused) {
+            QCOMPARE(w->tabSottoarticoli->fieldByName(QStringLiteral("ART_ID_INGR")).value(), before);
+            QCOMPARE(cell(w->grdRighe, "ART_ID_INGR_DESC"), row == 0 ? QString() : QStringLiteral("Zucchero"));
+        }
+    }
+    QVERIFY(messages.isEmpty());
+    // The stored milk row stays in the sums while the row is typed.
+    QVERIFY(typeInCell(w->grdRighe, "QUANTITA", quantity));
+    QCOMPARE(text(w, "QTA_PF"), batch);
+    shot(ctx, QStringLiteral("frmRicette_doppio"));
+    // Save: no database error; a new row left without component is dropped, and the stored totals
+    // are those of the stored rows.
     ctx.frm->sbCommit->click();
     ctx.prompter.verifyDone();
-    QCOMPARE(w->tabSottoarticoli->state(), db::DataSetState::Insert);
-    ctx.frm->sbRollback->click();
+    QVERIFY(!ctx.frm->sbCommit->isEnabled());
+    QCOMPARE(ctx.rows(100), rows);
+    QCOMPARE(ctx.otherSees(StoredTotals.arg(100)).toString(), rowsArithmetic(ctx, 100));
+}
+
+void TestRicette::droppedRowLeavesStoredTotals_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("left without component") << "leave";
+    QTest::newRow("saved without component") << "save";
+    QTest::newRow("lookup cancelled, then left") << "lookup";
+    QTest::newRow("deleted from the row navigator") << "delete";
+}
+
+void TestRicette::droppedRowLeavesStoredTotals()
+{
+    QFETCH(QString, how);
+    Context ctx;
+    TfrmRicette *w = ctx.open();
+    ctx.unlock(w);
+    QVERIFY(w->tabRicette->locate(QStringLiteral("ID"), 100));
+    // A quantity typed into a new row moves the totals at once.
+    w->navRighe->button(ui::DBNavigator::Insert)->click();
+    QVERIFY(typeInCell(w->grdRighe, "QUANTITA", QStringLiteral("500")));
+    QCOMPARE(text(w, "QTA_PF"), QStringLiteral("1.780"));
+    QCOMPARE(w->tabRicette->fieldByName(QStringLiteral("QTA_PF")).asInteger(), qint64(1780));
+    if (how == QLatin1String("lookup")) {
+        ctx.prompter.expectDialog(QStringLiteral("Lista"), [](QDialog *d) {
+            auto *list = qobject_cast<TfrmListaDlg *>(d);
+            list->btnAnnulla->click();
+            return list->result();
+        });
+        QVERIFY(!typeInCell(w->grdRighe, "ART_ID_INGR_DESC", QStringLiteral("Xyz")));
+        ctx.prompter.verifyDone();
+        QVERIFY(w->tabSottoarticoli->fieldByName(QStringLiteral("ART_ID_INGR")).isNull());
+    }
+    if (how == QLatin1String("delete"))
+        w->navRighe->button(ui::DBNavigator::Delete)->click();
+    else if (how != QLatin1String("save"))
+        w->navRighe->button(ui::DBNavigator::First)->click();
+    if (how != QLatin1String("save")) {
+        // Dropped: the totals are those of the stored rows again, before any Save.
+        QCOMPARE(w->tabSottoarticoli->recordCount(), 3);
+        QCOMPARE(text(w, "QTA_PF"), QStringLiteral("1.280"));
+        QCOMPARE(text(w, "ZUCCHERI"), QStringLiteral("14,06"));
+        QCOMPARE(text(w, "PREZZO_KG"), QStringLiteral("1,39"));
+    }
+    ctx.frm->sbCommit->click();
     ctx.prompter.verifyDone();
     QCOMPARE(w->tabSottoarticoli->recordCount(), 3);
     QCOMPARE(ctx.rows(100), QStringLiteral("1:1000.000:1.000 2:180.000:0.180 3:100.000:0.100"));
+    QCOMPARE(ctx.otherSees(StoredTotals.arg(100)).toString(), QStringLiteral("1280 14.06 5.47 2.75 3.98 0.59 73.15 1.39"));
+    QCOMPARE(ctx.otherSees(StoredTotals.arg(100)).toString(), rowsArithmetic(ctx, 100));
     QCOMPARE(text(w, "QTA_PF"), QStringLiteral("1.280"));
+}
+
+void TestRicette::recipeChangedElsewhereNotOverwritten_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QString>("stored");   // name, preferred flag and batch after the window's Save
+    QTest::newRow("renamed in the recipe table") << "table" << "Fior di latte classico 0 1300";
+    QTest::newRow("renamed by another desktop") << "desktop" << "Fior di latte classico 0 1300";
+    QTest::newRow("made preferred as a component") << "preferred" << "Fior di latte 1 1300";
+    QTest::newRow("made preferred as its own component") << "self" << "Fior di latte 1 1400";
+}
+
+void TestRicette::recipeChangedElsewhereNotOverwritten()
+{
+    QFETCH(QString, where);
+    QFETCH(QString, stored);
+    Context ctx;
+    TfrmRicette *w = ctx.open();
+    ctx.unlock(w);
+    QVERIFY(w->tabRicette->locate(QStringLiteral("ID"), 100));
+    if (where == QLatin1String("table")) {
+        // The recipe table renames it and saves; the recipe window comes back on it.
+        ctx.frm->sbGrid->click();
+        db::DataSet *table = ctx.frm->dsCorrente();
+        QVERIFY(table && table != w->tabRicette);
+        QCOMPARE(table->fieldByName(QStringLiteral("ID")).asInteger(), qint64(100));
+        table->edit();
+        table->fieldByName(QStringLiteral("NOME")).setValue(QStringLiteral("Fior di latte classico"));
+        ctx.frm->sbCommit->click();
+        ctx.prompter.verifyDone();
+        ctx.frm->GestionesistemaRizododo1->trigger();
+        QCOMPARE(ctx.frm->ActiveChild(), w);
+    } else if (where == QLatin1String("desktop")) {
+        OtherDesktop other(ctx);
+        other.exec(QStringLiteral("UPDATE articoli SET nome = 'Fior di latte classico' WHERE id = 100"));
+        other.commit();
+    } else {
+        // Recipe 100 becomes a component of recipe 101 (or of itself); Yes makes it preferred.
+        w->pnlFiltro->cbPreferiti->setChecked(false);
+        if (where == QLatin1String("preferred"))
+            QVERIFY(w->tabRicette->locate(QStringLiteral("ID"), 101));
+        w->navRighe->button(ui::DBNavigator::Insert)->click();
+        QVERIFY(typeInCell(w->grdRighe, "ART_ID_INGR_DESC", QStringLiteral("Fior di latte")));
+        QVERIFY(typeInCell(w->grdRighe, "QUANTITA", QStringLiteral("100")));
+        ctx.prompter.expectAsk(QStringLiteral("Inserisco l'ingrediente Fior di latte tra quelli preferiti?"), true);
+        ctx.frm->sbCommit->click();
+        ctx.prompter.verifyDone();
+        QCOMPARE(ctx.otherSees(QStringLiteral("SELECT preferito FROM articoli WHERE id = 100")).toInt(), 1);
+        QVERIFY(w->tabRicette->locate(QStringLiteral("ID"), 100));
+    }
+    // The window changes the recipe's rows: its totals go into the recipe record, which Save posts.
+    QVERIFY(w->tabSottoarticoli->locate(QStringLiteral("ART_ID_INGR"), 2));
+    QVERIFY(typeInCell(w->grdRighe, "QUANTITA", QStringLiteral("200")));
+    QCOMPARE(w->tabRicette->state(), db::DataSetState::Edit);
+    ctx.frm->sbCommit->click();
+    ctx.prompter.verifyDone();
+    // What the window did not change keeps the newer stored value.
+    QCOMPARE(ctx.otherSees(QStringLiteral("SELECT nome || ' ' || preferito || ' ' || qta_pf FROM articoli WHERE id = 100"))
+                 .toString(),
+             stored);
+    QCOMPARE(w->editNOME->text(), stored.section(QLatin1Char(' '), 0, -3));
+}
+
+void TestRicette::recipeDeletedElsewhereRefused()
+{
+    Context ctx;
+    TfrmRicette *w = ctx.open();
+    ctx.unlock(w);
+    QVERIFY(w->tabRicette->locate(QStringLiteral("ID"), 102));
+    {
+        OtherDesktop other(ctx);
+        other.exec(QStringLiteral("DELETE FROM articoli WHERE id = 102"));
+        other.commit();
+    }
+    // Changing it refuses clearly instead of writing into nothing.
+    ctx.prompter.expectError(QStringLiteral("Il record non esiste più"));
+    w->cbPREFERITO->click();
+    ctx.prompter.verifyDone();
+    QCOMPARE(w->tabRicette->state(), db::DataSetState::Browse);
+    QVERIFY(!w->cbPREFERITO->isChecked());
+    QVERIFY(!ctx.frm->sbCommit->isEnabled());
+    // The main window's Refresh shows what is stored.
+    ctx.frm->sbRefresh->click();
+    ctx.prompter.verifyDone();
+    QCOMPARE(w->tabRicette->recordCount(), 3);
+    QVERIFY(!w->tabRicette->locate(QStringLiteral("ID"), 102));
+}
+
+void TestRicette::failedNormalisationSaveNotAnnounced_data()
+{
+    QTest::addColumn<QString>("otherSql");   // what another desktop does first
+    QTest::addColumn<bool>("otherCommits");  // committed, or held (the row stays locked)
+    QTest::addColumn<QString>("undoSql");    // the other desktop's way out afterwards (when committed)
+    QTest::addColumn<QString>("error");      // the database's refusal (contains), or empty
+    QTest::addColumn<QString>("info");       // the rule's refusal, or empty
+    QTest::newRow("lock held by another desktop")
+        << "UPDATE articoli SET prezzo = 9 WHERE id = 101" << false << QString() << "concurrent" << QString();
+    QTest::newRow("duplicate name")
+        << "UPDATE articoli SET nome = 'BASE BIANCA' WHERE id = 4" << true
+        << "UPDATE articoli SET nome = 'Destrosio' WHERE id = 4" << QString()
+        << "Esiste già una ricetta o un ingrediente con questo nome. Cambiarlo prima di continuare!";
+}
+
+void TestRicette::failedNormalisationSaveNotAnnounced()
+{
+    QFETCH(QString, otherSql);
+    QFETCH(bool, otherCommits);
+    QFETCH(QString, undoSql);
+    QFETCH(QString, error);
+    QFETCH(QString, info);
+    Context ctx;
+    TfrmRicette *w = ctx.open();
+    ctx.unlock(w);
+    QVERIFY(w->tabRicette->locate(QStringLiteral("ID"), 101));
+    OtherDesktop other(ctx);
+    other.exec(otherSql);
+    if (otherCommits)
+        other.commit();
+
+    // The Save that normalisation runs fails: its reason is shown, and no success follows.
+    ctx.prompter.expectAsk(QStringLiteral("Normalizzo la ricetta a 1.000 g. di Latte intero?"), true);
+    if (!error.isEmpty())
+        ctx.prompter.expectError(error);
+    else
+        ctx.prompter.expectInfo(info);
+    w->btnNormalizza->click();
+    ctx.prompter.verifyDone();
+    const QString before = QStringLiteral("1:1250.000:1.250 2:200.000:0.200 4:33.000:0.033");
+    const QString after = QStringLiteral("1:1000.000:1.000 2:160.000:0.160 4:26.000:0.026");
+    QCOMPARE(ctx.rows(101), before);
+    QCOMPARE(ctx.otherSees(QStringLiteral("SELECT qta_pf FROM articoli WHERE id = 101")).toInt(), 1483);
+    // Nothing is lost: the normalisation is pending, shown, and saved once the cause is gone.
+    QVERIFY(ctx.frm->sbCommit->isEnabled());
+    QCOMPARE(text(w, "QTA_PF"), QStringLiteral("1.186"));
+    QVERIFY(w->tabSottoarticoli->locate(QStringLiteral("PROGR"), 1));
+    QCOMPARE(cell(w->grdRighe, "QUANTITA"), QStringLiteral("1.000"));
+    if (otherCommits) {
+        other.exec(undoSql);
+        other.commit();
+    } else {
+        other.rollback();
+    }
+    ctx.frm->sbCommit->click();
+    ctx.prompter.verifyDone();
+    QVERIFY(!ctx.frm->sbCommit->isEnabled());
+    QCOMPARE(ctx.rows(101), after);
+    QCOMPARE(ctx.otherSees(QStringLiteral("SELECT qta_pf FROM articoli WHERE id = 101")).toInt(), 1186);
+}
+
+void TestRicette::sharesFollowBatchWhileComposing_data()
+{
+    QTest::addColumn<int>("row");          // the row changed: a stored component, or 0 for a new dextrose row
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QStringList>("perc"); // "% Bil." of every row, in the order shown, before any post
+    QTest::addColumn<QStringList>("percNv");
+    // Recipe 100: milk 1000, sugar 180, cream 100 (78,13 %, 14,06 %, 7,81 %).
+    QTest::newRow("new row added") << 0 << "QUANTITA" << "320" << QStringList{"62,50%", "11,25%", "6,25%", "20,00%"}
+                                   << QStringList{"62,50%", "11,25%", "6,25%", "20,00%"};
+    QTest::newRow("stored quantity changed") << 2 << "QUANTITA" << "500" << QStringList{"62,50%", "31,25%", "6,25%"}
+                                             << QStringList{"62,50%", "31,25%", "6,25%"};
+    QTest::newRow("row made Extra") << 3 << "NO_PESO" << "1" << QStringList{"78,13%", "14,06%", "7,81%"}
+                                    << QStringList{"84,75%", "15,25%", "0,00%"};
+}
+
+void TestRicette::sharesFollowBatchWhileComposing()
+{
+    QFETCH(int, row);
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(QStringList, perc);
+    QFETCH(QStringList, percNv);
+    Context ctx;
+    TfrmRicette *w = ctx.open();
+    ctx.unlock(w);
+    QVERIFY(w->tabRicette->locate(QStringLiteral("ID"), 100));
+    ui::DataGrid *grid = w->grdRighe;
+    if (row == 0) {
+        w->navRighe->button(ui::DBNavigator::Insert)->click();
+        QVERIFY(typeInCell(grid, "ART_ID_INGR_DESC", QStringLiteral("Destrosio")));
+    } else {
+        QVERIFY(w->tabSottoarticoli->locate(QStringLiteral("ART_ID_INGR"), row));
+    }
+    if (field == QLatin1String("NO_PESO"))
+        QVERIFY(grid->model()->setData(grid->indexOf(w->tabSottoarticoli->recNo(), field), int(Qt::Checked), Qt::CheckStateRole));
+    else
+        QVERIFY(typeInCell(grid, qPrintable(field), value));
+    QVERIFY(w->tabSottoarticoli->isEditing());
+    QCOMPARE(column(grid, QStringLiteral("PERC")), perc);
+    QCOMPARE(column(grid, QStringLiteral("PERC_NV")), percNv);
+    shot(ctx, QStringLiteral("frmRicette_quote"));
+    // Posted, they stay so.
+    if (w->tabSottoarticoli->fieldByName(QStringLiteral("ART_ID_INGR")).asInteger() == 3)
+        ctx.prompter.expectAsk(QStringLiteral("Inserisco l'ingrediente Panna tra quelli preferiti?"), false);
+    w->tabSottoarticoli->post();
+    ctx.prompter.verifyDone();
+    QTRY_COMPARE(column(grid, QStringLiteral("PERC")), perc);
+    QCOMPARE(column(grid, QStringLiteral("PERC_NV")), percNv);
+    ctx.frm->sbRollback->click();
+    ctx.prompter.verifyDone();
+}
+
+void TestRicette::totalsFollowEachKeystroke_data()
+{
+    QTest::addColumn<int>("row");             // a stored component, or 0 for a new dextrose row
+    QTest::addColumn<QString>("keys");        // typed one by one into the "Q.tà uso" cell
+    QTest::addColumn<QStringList>("batches"); // the batch shown after each key
+    QTest::addColumn<QString>("finish");      // "" (the cell stays open) or "Escape"
+    QTest::addColumn<QString>("batch");       // the batch shown afterwards
+    QTest::addColumn<QString>("milkShare");   // "% Bil." of the milk row afterwards
+    QTest::newRow("stored row") << 2 << "250" << QStringList{"1.102", "1.125", "1.350"} << QString() << "1.350"
+                                << "74,07%";
+    QTest::newRow("stored row, Esc") << 2 << "250" << QStringList{"1.102", "1.125", "1.350"} << "Escape" << "1.280"
+                                     << "78,13%";
+    QTest::newRow("new row, decimal comma") << 0 << "20,75" << QStringList{"1.282", "1.300", "1.300", "1.301", "1.301"}
+                                            << QString() << "1.301" << "76,86%";
+    QTest::newRow("new row, Esc") << 0 << "330" << QStringList{"1.283", "1.313", "1.610"} << "Escape" << "1.280"
+                                  << "78,13%";
+}
+
+void TestRicette::totalsFollowEachKeystroke()
+{
+    QFETCH(int, row);
+    QFETCH(QString, keys);
+    QFETCH(QStringList, batches);
+    QFETCH(QString, finish);
+    QFETCH(QString, batch);
+    QFETCH(QString, milkShare);
+    Context ctx;
+    TfrmRicette *w = ctx.open();
+    ctx.unlock(w);
+    QVERIFY(w->tabRicette->locate(QStringLiteral("ID"), 100));
+    ui::DataGrid *grid = w->grdRighe;
+    db::DataSet *rows = w->tabSottoarticoli;
+    if (row == 0) {
+        w->navRighe->button(ui::DBNavigator::Insert)->click();
+        QVERIFY(typeInCell(grid, "ART_ID_INGR_DESC", QStringLiteral("Destrosio")));
+    } else {
+        QVERIFY(rows->locate(QStringLiteral("ART_ID_INGR"), row));
+    }
+    const int record = rows->recNo();
+    const int milk = 0;
+    QCOMPARE(grid->cellText(milk, QStringLiteral("ART_ID_INGR_DESC")), QStringLiteral("Latte intero"));
+    // The cell editor, as a click or a key opens it.
+    QAbstractItemView *view = grid->view();
+    view->setFocus(Qt::MouseFocusReason);
+    const QModelIndex index = grid->indexOf(record, QStringLiteral("QUANTITA"));
+    view->setCurrentIndex(index);
+    view->edit(index);
+    auto *editor = qobject_cast<QLineEdit *>(view->indexWidget(index));
+    QVERIFY(editor);
+    editor->selectAll();
+    for (int i = 0; i < keys.size(); ++i) {
+        QTest::keyClick(editor, keys.at(i).toLatin1());
+        QCOMPARE(editor->text(), keys.left(i + 1));
+        QCOMPARE(text(w, "QTA_PF"), batches.at(i));
+    }
+    // Typing posts nothing: the row is still being edited, the stored row unchanged.
+    QVERIFY(rows->isEditing());
+    QCOMPARE(view->indexWidget(index), editor);
+    QCOMPARE(db::selectValue(dmGenerale->ta1,
+                             QStringLiteral("SELECT COUNT(*) FROM sottoarticoli WHERE art_id_base = 100 AND art_id_ingr = %1"
+                                            " AND quantita = 180")
+                                 .arg(row == 0 ? 2 : row))
+                 .toInt(),
+             1);
+    shot(ctx, QStringLiteral("frmRicette_digitazione"));
+    if (finish == QLatin1String("Escape")) {
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QVERIFY(!view->indexWidget(index));
+    }
+    QCOMPARE(text(w, "QTA_PF"), batch);
+    QCOMPARE(grid->cellText(milk, QStringLiteral("PERC")), milkShare);
+    if (finish == QLatin1String("Escape") && row != 0) {
+        QCOMPARE(rows->state(), db::DataSetState::Browse);
+        QCOMPARE(cell(grid, "QUANTITA"), QStringLiteral("180"));
+    }
+    if (finish.isEmpty() && row == 0) {
+        // Saved as typed.
+        ctx.frm->sbCommit->click();
+        ctx.prompter.verifyDone();
+        QCOMPARE(ctx.otherSees(QStringLiteral("SELECT quantita || ' ' || qta_scarico FROM sottoarticoli"
+                                              " WHERE art_id_base = 100 AND art_id_ingr = 4"))
+                     .toString(),
+                 QStringLiteral("20.750 0.021"));
+        QCOMPARE(ctx.otherSees(StoredTotals.arg(100)).toString(), rowsArithmetic(ctx, 100));
+        // The stored batch is the stored rows' sum truncated to whole grams (Part 4.4), where the row
+        // being typed counted rounded.
+        QCOMPARE(ctx.otherSees(QStringLiteral("SELECT qta_pf FROM articoli WHERE id = 100")).toInt(), 1300);
+    }
+    ctx.frm->sbRollback->click();
+    ctx.prompter.verifyDone();
 }
 
 void TestRicette::emptyNewRowIsDropped()

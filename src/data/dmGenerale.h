@@ -113,6 +113,14 @@ public:
     // Whether an article other than id (ingredient or recipe) has this name, compared in upper
     // case as a plain value (quotes are part of the name).
     bool NomeArticoloUsato(const QString &nome, const QVariant &id);
+    // The name rules of every article, wherever it is saved (ingredient card and table, recipe
+    // window and table): a name is required (blanks alone are no name), and no other article may
+    // have it (NomeArticoloUsato). Returns the message that refuses nome for the article id, or an
+    // empty text when the name may be stored; the window shows it and puts the focus on the name.
+    static inline const QString MsgNomeMancante = QStringLiteral("Inserire il nome della ricetta prima di continuare!");
+    static inline const QString MsgNomeDuplicato =
+        QStringLiteral("Esiste già una ricetta o un ingrediente con questo nome. Cambiarlo prima di continuare!");
+    QString ControllaNomeArticolo(const QString &nome, const QVariant &id);
     bool ListaRicette(db::DataSet &dataset);
     bool ListaIngredienti(db::DataSet &dataset, bool onlyFavourites);
     // One-off statement on qGenerica: cleared, given sql, opened.

@@ -508,6 +508,16 @@ bool TdmGenerale::NomeArticoloUsato(const QString &nome, const QVariant &id)
                            {nome, id})
                .toLongLong() > 0;
 }
+
+QString TdmGenerale::ControllaNomeArticolo(const QString &nome, const QVariant &id)
+{
+    if (nome.trimmed().isEmpty())
+        return MsgNomeMancante;
+    if (NomeArticoloUsato(nome, id))
+        return MsgNomeDuplicato;
+    return QString();
+}
+
 bool TdmGenerale::ListaRicette(db::DataSet &dataset) { return ::ListaRicette(dataset); }
 bool TdmGenerale::ListaIngredienti(db::DataSet &dataset, bool onlyFavourites)
 {

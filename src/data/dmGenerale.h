@@ -118,6 +118,14 @@ public:
     QStringList RicetteCheUsano(qint64 id);
     // The text that names them in a refusal: the first few, and how many more.
     static QString ElencoRicette(const QStringList &names);
+    // The name rules of every article, wherever it is saved (ingredient card and table, recipe
+    // window and table): a name is required (blanks alone are no name), and no other article may
+    // have it (NomeArticoloUsato). Returns the message that refuses nome for the article id, or an
+    // empty text when the name may be stored; the window shows it and puts the focus on the name.
+    static inline const QString MsgNomeMancante = QStringLiteral("Inserire il nome della ricetta prima di continuare!");
+    static inline const QString MsgNomeDuplicato =
+        QStringLiteral("Esiste già una ricetta o un ingrediente con questo nome. Cambiarlo prima di continuare!");
+    QString ControllaNomeArticolo(const QString &nome, const QVariant &id);
     bool ListaRicette(db::DataSet &dataset);
     bool ListaIngredienti(db::DataSet &dataset, bool onlyFavourites);
     // One-off statement on qGenerica: cleared, given sql, opened.

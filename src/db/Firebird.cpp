@@ -2,10 +2,14 @@
 
 #include <firebird/Interface.h>
 
+#include "Format.h"
+
 #include <QDateTime>
 #include <QTime>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <stdexcept>
 
 using namespace Firebird;
 
@@ -492,7 +496,24 @@ QDate toDate(const QVariant &v)
     throw DbError(QStringLiteral("Data non valida: %1").arg(t));
 }
 
-void writeValue(Message &m, unsigned i, const QVariant &v)
+// The value of a parameter as the user would read it in a message: decimals with a comma.
+QString valueText(const QVariant &v)
+{
+    if (v.userType() == qMetaTypeId<Decimal>())
+        return formatPlain(v.value<Decimal>());
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
+        return QString::number(v.toDouble(), 'g', 15).replace(QLatin1Char('.'), QLatin1Char(','));
+    return v.toString();
+}
+
+// A value that does not fit the parameter: the message names the parameter (the column a dataset
+// binds, or the position of an unnamed one) and the value, so that the user knows what to correct.
+[[noreturn]] void outOfRange(const QString &name, const QVariant &v)
+{
+    throw DbError(QStringLiteral("Valore fuori intervallo per %1: %2").arg(name, valueText(v)));
+}
+
+void writeValue(Message &m, unsigned i, const QVariant &v, const QString &name)
 {
     if (!v.isValid() || v.isNull()) {
         m.setNull(i, true);
@@ -505,20 +526,28 @@ void writeValue(Message &m, unsigned i, const QVariant &v)
         if (s.scale == 0 && v.userType() != qMetaTypeId<Decimal>() && v.typeId() != QMetaType::Double &&
             v.typeId() != QMetaType::QString)
             return v.toLongLong();
-        return toDecimal(v).toScaled(s.scale);
+        // A floating value beyond what a decimal holds would otherwise become 0.
+        if ((v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) &&
+            !(std::abs(v.toDouble()) < double(INT64_MAX / Decimal::Scale)))
+            outOfRange(name, v);
+        try {
+            return toDecimal(v).toScaled(s.scale);
+        } catch (const std::overflow_error &) {
+            outOfRange(name, v);
+        }
     };
     switch (s.type) {
     case SQL_SHORT: {
         const int64_t x = scaled();
         if (x < INT16_MIN || x > INT16_MAX)
-            throw DbError(QStringLiteral("Valore fuori intervallo: %1").arg(v.toString()));
+            outOfRange(name, v);
         *reinterpret_cast<int16_t *>(p) = int16_t(x);
         break;
     }
     case SQL_LONG: {
         const int64_t x = scaled();
         if (x < INT32_MIN || x > INT32_MAX)
-            throw DbError(QStringLiteral("Valore fuori intervallo: %1").arg(v.toString()));
+            outOfRange(name, v);
         *reinterpret_cast<int32_t *>(p) = int32_t(x);
         break;
     }
@@ -541,7 +570,8 @@ void writeValue(Message &m, unsigned i, const QVariant &v)
         QByteArray bytes = text.toUtf8();
         if (unsigned(bytes.size()) > s.length)
             throw DbError({335544321}, QStringLiteral("arithmetic exception, numeric overflow, or string truncation\n"
-                                                      "-string right truncation"));
+                                                      "-string right truncation\n"
+                                                      "-%1: %2").arg(name, text));
         if (s.type == SQL_VARYING) {
             *reinterpret_cast<uint16_t *>(p) = uint16_t(bytes.size());
             std::memcpy(p + 2, bytes.constData(), size_t(bytes.size()));
@@ -652,7 +682,10 @@ void Statement::setParam(int index, const QVariant &value)
 {
     if (index < 0 || index >= paramCount())
         throw DbError(QStringLiteral("Parametro %1 inesistente").arg(index));
-    writeValue(impl_->in, unsigned(index), value);
+    const QString name = index < paramNames_.size() && !paramNames_[index].isEmpty()
+                             ? paramNames_[index]
+                             : QStringLiteral("il parametro %1").arg(index + 1);
+    writeValue(impl_->in, unsigned(index), value, name);
 }
 
 bool Statement::setParam(const QString &name, const QVariant &value)

@@ -202,6 +202,8 @@ TfrmArtico::TfrmArtico() : TfrmMDIChild(QStringLiteral("frmArtico"))
         else if (f.name() != QLatin1String("SLNG") && f.name() != QLatin1String("SECCO") && f.name() != QLatin1String("TOTALE"))
             f.OnChange = [this](db::Field &field) { tabArticoliSolidoChange(field); };
     }
+    // Impossible percentages and prices are refused as they are typed.
+    ingredienti::ImpostaLimiti(*tabArticoli);
     // The record search lists ingredients by name.
     tabArticoli->declareField(QStringLiteral("ID"), db::FieldType::Integer).lookup = {
         QStringLiteral("ID"), QStringLiteral("NOME"), QStringLiteral("ID"), QStringLiteral("NOME")};
@@ -542,11 +544,10 @@ void TfrmArtico::tabArticoliBeforePost(db::DataSet &ds)
     };
     if (ds.fieldByName(QStringLiteral("CATEGORIA")).asString().isEmpty())
         refuse(cmbCATEGORIA, QStringLiteral("Inserire la categoria della ricetta prima di continuare!"));
-    const QString nome = ds.fieldByName(QStringLiteral("NOME")).asString();
-    if (nome.isEmpty())
-        refuse(editNOME, QStringLiteral("Inserire il nome della ricetta prima di continuare!"));
-    if (dmGenerale->NomeArticoloUsato(nome, ds.fieldByName(QStringLiteral("ID")).value()))
-        refuse(editNOME, QStringLiteral("Esiste già una ricetta o un ingrediente con questo nome. Cambiarlo prima di continuare!"));
+    const QString rifiuto = dmGenerale->ControllaNomeArticolo(ds.fieldByName(QStringLiteral("NOME")).asString(),
+                                                              ds.fieldByName(QStringLiteral("ID")).value());
+    if (!rifiuto.isEmpty())
+        refuse(editNOME, rifiuto);
 }
 
 void TfrmArtico::tabArticoliAfterPost(db::DataSet &)

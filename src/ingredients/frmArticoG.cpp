@@ -8,6 +8,7 @@
 #include "ingredients/RegoleIngrediente.h"
 #include "ui/DBNavigator.h"
 #include "ui/DataGrid.h"
+#include "ui/Prompter.h"
 
 #include <QKeyEvent>
 #include <QScopeGuard>
@@ -55,6 +56,8 @@ TfrmArticoG::TfrmArticoG() : TfrmMDIChild(QStringLiteral("frmArticoG"))
     db::Field &prezzo = tabArticoli->declareField(QStringLiteral("PREZZO"), db::FieldType::Decimal);
     prezzo.displayFormat = QStringLiteral("#,##0.00");
     prezzo.editFormat = QStringLiteral("0.00");
+    // Impossible percentages and prices are refused as they are typed, as on the card.
+    ingredienti::ImpostaLimiti(*tabArticoli);
 
     const auto changed = [](db::DataSet &ds) { dmGenerale->AfterChange(&ds); };
     tabArticoli->OnCalcFields = [](db::DataSet &ds) { dmGenerale->CalcolaTotali(ds); };
@@ -62,6 +65,7 @@ TfrmArticoG::TfrmArticoG() : TfrmMDIChild(QStringLiteral("frmArticoG"))
     tabArticoli->AfterInsert = changed;
     tabArticoli->AfterEdit = changed;
     tabArticoli->AfterDelete = changed;
+    tabArticoli->BeforePost = [this](db::DataSet &ds) { tabArticoliBeforePost(ds); };
     tabArticoli->AfterPost = [this](db::DataSet &ds) { tabArticoliAfterPost(ds); };
     tabArticoli->BeforeDelete = [](db::DataSet &ds) { ingredienti::BeforeDelete(ds); };
 
@@ -214,6 +218,17 @@ void TfrmArticoG::tabArticoliBeforeInsert(db::DataSet &)
         if (card && card != this && card->objectName() == QLatin1String("frmArtico"))
             frmMain->NavigatorAction(ui::DBNavigator::Insert);
     }
+    db::abort();
+}
+
+void TfrmArticoG::tabArticoliBeforePost(db::DataSet &ds)
+{
+    const QString rifiuto = dmGenerale->ControllaNomeArticolo(ds.fieldByName(QStringLiteral("NOME")).asString(),
+                                                              ds.fieldByName(QStringLiteral("ID")).value());
+    if (rifiuto.isEmpty())
+        return;
+    grdArticoli->setCurrentCell(ds.recNo(), QStringLiteral("NOME"));
+    ui::prompter().info(rifiuto);
     db::abort();
 }
 

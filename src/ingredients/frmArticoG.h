@@ -38,6 +38,8 @@ public:
 
 private:
     void tabArticoliBeforeInsert(db::DataSet &ds);
+    // The name rules of every article (the card's messages); a refusal puts the cursor on the name.
+    void tabArticoliBeforePost(db::DataSet &ds);
     void tabArticoliAfterPost(db::DataSet &ds);
     void FiltroCategoriaChange(const QString &code);
     void SoloPreferitiChange(bool on);

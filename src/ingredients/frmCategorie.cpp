@@ -291,7 +291,9 @@ void TfrmCategorie::buildBilanciamento()
             cell->setFont(plain);
             cell->setFixedWidth(64);
             if (BilColumns[c] == QLatin1String("SLNG")) {
-                // Derived from proteins and lactose: shown, never typed.
+                // Derived from proteins and lactose: shown, never typed. It is the sum of two
+                // values of 0 to 100 each, and shows that sum whole (60 + 50 shows 110,0).
+                cell->setRange(0, 200);
                 cell->setReadOnly(true);
                 cell->setButtonSymbols(QAbstractSpinBox::NoButtons);
                 cell->setFocusPolicy(Qt::NoFocus);
@@ -410,10 +412,19 @@ void TfrmCategorie::cbTipoChange()
     ui::userAction([&] { tabCategorie->setSelectLine(2, line); });
 }
 
+QString TfrmCategorie::TipoInVigore() const
+{
+    if (!filtroTipo_.isEmpty())
+        return filtroTipo_;
+    return Admin ? QStringLiteral("I") : QStringLiteral("R");
+}
+
 void TfrmCategorie::tabCategorieNewRecord(db::DataSet &ds)
 {
-    // A new category has the type being viewed; none when no type is chosen.
-    ds.fieldByName(QStringLiteral("TIPO")).setValue(filtroTipo_.isEmpty() ? QVariant() : QVariant(filtroTipo_));
+    // A new category has the type in force: the one being viewed, or, with no type chosen, the one
+    // the window's mode opens on. A category without a type would be listed nowhere, here or in
+    // any other window, and could never be changed or deleted.
+    ds.fieldByName(QStringLiteral("TIPO")).setValue(TipoInVigore());
 }
 
 void TfrmCategorie::tabParametriBeforeInsert(db::DataSet &)
@@ -521,8 +532,16 @@ void TfrmCategorie::btnRimuoviClick()
 
 void TfrmCategorie::statiChanged()
 {
-    // Written in the open transaction without marking anything pending; the main window's Refresh
-    // moves the state from one list to the other (or says that changes are pending).
-    if (frmMain)
-        frmMain->sbRefreshClick();
+    // Written in the open transaction, and pending like every other change: Save keeps it, Cancel
+    // takes it back, and the program does not close over it without a word. The two lists are read
+    // again here (the main window's Refresh would be refused now that something is pending), so the
+    // state moves from one list to the other at once.
+    dmGenerale->AfterChange(tabStatiCat);
+    const QString stato = tabStatiCat->active() && !tabStatiCat->isEmpty()
+                              ? tabStatiCat->fieldByName(QStringLiteral("STATO")).asString()
+                              : QString();
+    tabStatiCat->refresh();
+    qStatiDisp->refresh();
+    if (!stato.isEmpty())
+        tabStatiCat->locate(QStringLiteral("STATO"), stato);
 }

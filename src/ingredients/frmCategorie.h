@@ -6,8 +6,8 @@
 // Two modes, chosen when the window is created by the main window's CategorieAdmin:
 // - administration: every type, categories and parameters editable;
 // - balancing parameters: recipe categories only, and only the balancing ranges can be changed.
-// Changes to categories and parameters stay pending until the main window's Save or Cancel; an
-// allowed state is written at once.
+// Changes to categories, parameters and allowed states stay pending until the main window's Save or
+// Cancel.
 #include "app/frmMDIChild.h"
 
 #include <QList>
@@ -36,6 +36,9 @@ public:
 
     // The type filter: the chosen TIPI_CAT value, empty when none is chosen.
     QString FiltroTipo() const { return filtroTipo_; }
+    // The type a new category takes: the chosen one, or with none chosen the type the window's mode
+    // opens on ("I" in administration, "R" for the balancing parameters). Never empty.
+    QString TipoInVigore() const;
     // The user chose another type: refused while changes are pending (the filter goes back),
     // otherwise the boxes of the type are shown and the list is read again for it.
     void cbTipoChange();
@@ -83,7 +86,8 @@ private:
     // The balancing cells show the current row; a changed cell goes into the row at once.
     void showBilanciamento();
     void bilanciamentoChanged(QDoubleSpinBox *cell);
-    // The list of allowed states changed by "<<" or "X": every list is read again.
+    // The list of allowed states changed by "<<" or "X": the change is pending (Save and Cancel),
+    // and both lists of states are read again.
     void statiChanged();
 
     QString filtroTipo_;

@@ -9,6 +9,7 @@
 #include "recipes/CancellaRicetta.h"
 #include "ui/DBNavigator.h"
 #include "ui/DataGrid.h"
+#include "ui/Prompter.h"
 
 #include <QKeyEvent>
 #include <QScopeGuard>
@@ -83,6 +84,7 @@ TfrmRicetteG::TfrmRicetteG() : TfrmMDIChild(QStringLiteral("frmRicetteG"))
     const auto changed = [](db::DataSet &ds) { dmGenerale->AfterChange(&ds); };
     tabRicette->OnCalcFields = [this](db::DataSet &ds) { tabRicetteCalcFields(ds); };
     tabRicette->BeforeInsert = [this](db::DataSet &ds) { tabRicetteBeforeInsert(ds); };
+    tabRicette->BeforePost = [this](db::DataSet &ds) { tabRicetteBeforePost(ds); };
     tabRicette->AfterEdit = changed;
     tabRicette->AfterDelete = changed;
     tabRicette->BeforeDelete = [this](db::DataSet &ds) { tabRicetteBeforeDelete(ds); };
@@ -246,6 +248,17 @@ void TfrmRicetteG::tabRicetteBeforeInsert(db::DataSet &)
         if (recipe && recipe != this && recipe->objectName() == QLatin1String("frmRicette"))
             frmMain->NavigatorAction(ui::DBNavigator::Insert);
     }
+    db::abort();
+}
+
+void TfrmRicetteG::tabRicetteBeforePost(db::DataSet &ds)
+{
+    const QString rifiuto = dmGenerale->ControllaNomeArticolo(ds.fieldByName(QStringLiteral("NOME")).asString(),
+                                                              ds.fieldByName(QStringLiteral("ID")).value());
+    if (rifiuto.isEmpty())
+        return;
+    grdRicette->setCurrentCell(ds.recNo(), QStringLiteral("NOME"));
+    ui::prompter().info(rifiuto);
     db::abort();
 }
 

@@ -40,6 +40,9 @@ public:
 private:
     void tabRicetteCalcFields(db::DataSet &ds);
     void tabRicetteBeforeInsert(db::DataSet &ds);
+    // The name rules of every article (the recipe window's messages); a refusal puts the cursor on
+    // the name.
+    void tabRicetteBeforePost(db::DataSet &ds);
     void tabRicetteBeforeDelete(db::DataSet &ds);
     void FiltroCategoriaChange(const QString &code);
 

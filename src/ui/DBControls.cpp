@@ -72,8 +72,35 @@ void DBEdit::showValue()
     }
     if (f->size > 0)
         setMaxLength(f->size);
-    setReadOnly(f->readOnly || f->calculated);
+    applyReadOnly();
     setText(hasFocus() ? f->editText() : f->displayText());
+}
+
+void DBEdit::applyReadOnly()
+{
+    const db::Field *f = field();
+    const bool readOnly = windowReadOnly_ || (f && (f->readOnly || f->calculated));
+    if (readOnly == isReadOnly())
+        return;
+    applyingReadOnly_ = true;
+    QLineEdit::setReadOnly(readOnly);
+    applyingReadOnly_ = false;
+}
+
+void DBEdit::setReadOnly(bool readOnly)
+{
+    windowReadOnly_ = readOnly;
+    applyReadOnly();
+}
+
+void DBEdit::changeEvent(QEvent *e)
+{
+    // Anyone but the box itself changing the read-only state is the window deciding it.
+    if (e->type() == QEvent::ReadOnlyChange && !applyingReadOnly_) {
+        windowReadOnly_ = isReadOnly();
+        applyReadOnly();
+    }
+    QLineEdit::changeEvent(e);
 }
 
 bool DBEdit::commit()
@@ -84,6 +111,10 @@ bool DBEdit::commit()
     dirty_ = false;
     if (!f || !ds_->isEditing())
         return false;
+    if (isReadOnly()) {   // made read-only while text was pending: nothing is written
+        showValue();
+        return true;
+    }
     const QString t = text();
     const bool ok = t == f->editText() || userAction([&] { f->setAsString(t); });
     showValue();

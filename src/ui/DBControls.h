@@ -17,6 +17,9 @@ namespace ui {
 // Returns false when f failed.
 bool userAction(const std::function<void()> &f);
 
+// The box is read-only while the window made it so (setReadOnly, whichever pointer it is called
+// through) or while its field is read-only or calculated: the window's setting always wins, a
+// field that may be changed never makes editable a box the window shows read-only.
 class DBEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -24,17 +27,27 @@ public:
     db::Field *field() const;
     // Writes pending text into the field; false when the field refused it (the text is reset).
     bool commit();
+    // The window's read-only setting, and that setting apart from what the field adds to it.
+    // (Called through a QLineEdit pointer, the base's setReadOnly is noticed as well, but only
+    // when it changes what the box shows.)
+    void setReadOnly(bool readOnly);
+    bool windowReadOnly() const { return windowReadOnly_; }
 
 protected:
+    void changeEvent(QEvent *e) override;
     void focusInEvent(QFocusEvent *e) override;
     void focusOutEvent(QFocusEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
 
 private:
     void showValue();
+    // Read-only when the window or the field says so.
+    void applyReadOnly();
     QPointer<db::DataSet> ds_;
     QString field_;
     bool dirty_ = false;
+    bool windowReadOnly_ = false;
+    bool applyingReadOnly_ = false;
 };
 
 class DBCheckBox : public QCheckBox {

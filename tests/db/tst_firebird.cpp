@@ -1,3 +1,4 @@
+#include "db/DataSet.h"
 #include "db/Firebird.h"
 
 #include <QFile>
@@ -8,6 +9,7 @@ using namespace db;
 
 namespace {
 ConnectParams params() { return ConnectParams{QStringLiteral("sysdba"), QStringLiteral("x"), QStringLiteral("UTF8")}; }
+QVariant dec2(const char *t) { return QVariant::fromValue(*Decimal::parse(QString::fromLatin1(t))); }
 } // namespace
 
 class TstFirebird : public QObject {
@@ -177,6 +179,80 @@ private slots:
         } catch (const DbError &e) {
             QVERIFY(!e.text().isEmpty());
         }
+    }
+
+    // A value that does not fit its parameter is refused before the statement runs, with a message
+    // that names the parameter (the column, for a dataset) and the value as typed.
+    void outOfRangeNamesTheParameterAndTheValue_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("message");
+        const QString named = "INSERT INTO t (id, n, sm, c) VALUES (:ID, :N, :SM, :C)";
+        const auto dec = [](const char *t) { return QVariant::fromValue(*Decimal::parse(QString::fromLatin1(t))); };
+        QTest::newRow("decimal into NUMERIC(9,2)") << named << 1 << dec("123456789012")
+                                                   << "Valore fuori intervallo per N: 123456789012";
+        QTest::newRow("text into NUMERIC(9,2)") << named << 1 << QVariant("123456789012")
+                                                << "Valore fuori intervallo per N: 123456789012";
+        QTest::newRow("just above the column") << named << 1 << dec("21474836.48")
+                                               << "Valore fuori intervallo per N: 21474836,48";
+        QTest::newRow("just below the column") << named << 1 << dec("-21474836.49")
+                                               << "Valore fuori intervallo per N: -21474836,49";
+        QTest::newRow("integer into SMALLINT") << named << 2 << QVariant(40000) << "Valore fuori intervallo per SM: 40000";
+        QTest::newRow("double beyond a decimal") << named << 1 << QVariant(1e20) << "Valore fuori intervallo per N: 1e+20";
+        QTest::newRow("unnamed parameter") << "INSERT INTO t (id, n) VALUES (?, ?)" << 1 << dec("123456789012")
+                                           << "Valore fuori intervallo per il parametro 2: 123456789012";
+        QTest::newRow("text too long") << named << 3 << QVariant(QString(40, 'x'))
+                                       << "-string right truncation\n-C: " + QString(40, 'x');
+    }
+
+    void outOfRangeNamesTheParameterAndTheValue()
+    {
+        QFETCH(QString, sql);
+        QFETCH(int, index);
+        QFETCH(QVariant, value);
+        QFETCH(QString, message);
+        Attachment att;
+        att.open(file, params());
+        Transaction tr(att);
+        Statement st(tr, sql);
+        st.setParam(0, 40);
+        try {
+            st.setParam(index, value);
+            QFAIL("value accepted");
+        } catch (const DbError &e) {
+            QVERIFY2(e.text().endsWith(message), qPrintable(e.text()));
+        }
+        // The value that fits goes in.
+        st.setParam(index, index == 3 ? QVariant("abc") : index == 2 ? QVariant(32767) : dec2("21474836.47"));
+        st.execute();
+        QCOMPARE(selectValue(tr, "SELECT COUNT(*) FROM t WHERE id = 40").toInt(), 1);
+        tr.rollback();
+    }
+
+    // Through a dataset the message names the field being posted.
+    void datasetPostNamesTheField()
+    {
+        Attachment att;
+        att.open(file, params());
+        Transaction tr(att);
+        DataSet ds(tr, "tabT");
+        ds.SelectSQL = {"SELECT id, n FROM t"};
+        ds.setTable("t", {"ID"});
+        ds.open();
+        ds.append();
+        ds["ID"].setValue(41);
+        ds["N"].setAsString("123456789012");
+        try {
+            ds.post();
+            QFAIL("value accepted");
+        } catch (const DbError &e) {
+            QCOMPARE(e.text(), QStringLiteral("Valore fuori intervallo per N: 123456789012"));
+        }
+        QCOMPARE(ds.state(), DataSetState::Insert);
+        ds.cancel();
+        tr.rollback();
     }
 
     void stringTooLongIsRefused()

@@ -1,7 +1,9 @@
 // The ingredient card on a real demo database: the composition totals and the water rule while the
 // user types, the checks before saving and deleting, the filters and the pending changes, the
 // history of an ingredient's loads and uses with its running balance, usage dates and colours, and
-// the card's ways to other windows.
+// the card's ways to other windows; impossible compositions and prices refused as typed, and the
+// read-only boxes staying read-only.
+#include "CasiLimiti.h"
 #include "app/ProgramContext.h"
 #include "app/frmWait.h"
 #include "data/frmListaDlg.h"
@@ -18,6 +20,7 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QImage>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
@@ -114,6 +117,26 @@ QString background(TfrmArtico *card, int record)
     return v.isValid() ? v.value<QBrush>().color().name() : QStringLiteral("none");
 }
 
+
+// Grabs a widget into dir/name when a folder for screenshots is given (BRIVOLA_SCREENSHOTS).
+void grabTo(QWidget *w, const QString &name)
+{
+    QApplication::processEvents();
+    const QImage image = w->grab().toImage();
+    QVERIFY(!image.isNull());
+    const QString dir = qEnvironmentVariable("BRIVOLA_SCREENSHOTS");
+    if (!dir.isEmpty())
+        QVERIFY(image.save(QDir(dir).filePath(name)));
+}
+
+// The information box the program shows for a message (built as the Qt prompter builds it), grabbed.
+void grabMessage(const QString &text, const QString &name)
+{
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Brivola"), text, QMessageBox::Ok);
+    box.show();
+    grabTo(&box, name);
+}
+
 } // namespace
 
 class TestArtico : public QObject {
@@ -123,12 +146,18 @@ private slots:
 
     void compositionTotalsAndWater();
     void postChecks();
+    void impossibleValuesRefusedAsTyped_data() { casi_limiti::dati(); }
+    void impossibleValuesRefusedAsTyped();
+    void newIngredientOverHundredPercentRefused();
+    void readOnlyBoxesStayReadOnly_data();
+    void readOnlyBoxesStayReadOnly();
     void deleteRefusedWhileMovedOtherwiseConfirmed();
     void filtersAndPendingChanges();
     void historyRunningBalanceFiltersDatesAndColours();
     void waysToOtherWindows();
     void pageKeysInTheHistoryAndInTheCard();
     void screenshot();
+    void screenshotsOfTheMends();
 };
 
 void TestArtico::compositionTotalsAndWater()
@@ -264,6 +293,126 @@ void TestArtico::postChecks()
     ctx.prompter.verifyDone();
     QCOMPARE(ctx.otherSees(QStringLiteral("SELECT prezzo FROM articoli WHERE id = 10")).value<db::Decimal>().toString(2),
              QStringLiteral("6.80"));
+}
+
+void TestArtico::impossibleValuesRefusedAsTyped()
+{
+    QFETCH(QString, campo);
+    QFETCH(QString, testo);
+    QFETCH(QString, messaggio);
+    QFETCH(QString, salvato);
+    Context ctx;
+    TfrmArtico *card = ctx.card();
+    db::DataSet *ds = card->tabArticoli;
+    QVERIFY(ds->locate(QStringLiteral("ID"), casi_limiti::Ingrediente));
+    auto *box = card->findChild<ui::DBEdit *>(QStringLiteral("edit") + campo);
+    QVERIFY(box);
+    const QString prima = dec(ds->fieldByName(campo));
+    if (!messaggio.isEmpty())
+        ctx.prompter.expectInfo(messaggio);
+    typeInto(box, testo);
+    ctx.prompter.verifyDone();
+    if (!messaggio.isEmpty()) {
+        // Refused as typed: the box shows the value kept, the water and the totals are untouched.
+        QCOMPARE(dec(ds->fieldByName(campo)), prima);
+        QCOMPARE(box->text(), ds->fieldByName(campo).editText());
+        QCOMPARE(dec(ds->fieldByName("ACQUA")), QStringLiteral("87.50"));
+        QCOMPARE(dec(ds->fieldByName("SECCO")), QStringLiteral("12.50"));
+    }
+    QVERIFY(ds->fieldByName(QStringLiteral("ACQUA")).asDecimal() >= db::Decimal(0));
+    ctx.frm->sbCommit->click();
+    ctx.prompter.verifyDone();
+    QCOMPARE(ds->state(), db::DataSetState::Browse);
+    const QVariant stored = ctx.otherSees(QStringLiteral("SELECT %1 FROM articoli WHERE id = %2").arg(campo).arg(casi_limiti::Ingrediente));
+    QCOMPARE(stored.isNull() ? QStringLiteral("empty") : stored.value<db::Decimal>().toString(2), salvato);
+    QVERIFY(ctx.otherSees(QStringLiteral("SELECT acqua FROM articoli WHERE id = %1").arg(casi_limiti::Ingrediente))
+                .value<db::Decimal>() >= db::Decimal(0));
+}
+
+void TestArtico::newIngredientOverHundredPercentRefused()
+{
+    Context ctx;
+    TfrmArtico *card = ctx.card();
+    db::DataSet *ds = card->tabArticoli;
+    ctx.click(ui::DBNavigator::Insert);
+    choose(card->cmbCATEGORIA, QStringLiteral("03"));
+    typeInto(card->editNOME, QStringLiteral("Zucchero di prova"));
+    typeInto(card->editZUCCHERI, QStringLiteral("60"));
+    QCOMPARE(dec(ds->fieldByName("ACQUA")), QStringLiteral("40.00"));
+    // 60 + 50 is more than the whole: refused, the water stays 40.
+    ctx.prompter.expectInfo(
+        QStringLiteral("Grassi: con 50,00 il totale secco arriverebbe a 110,00, oltre il 100%, e l'acqua diventerebbe negativa. Ridurre prima gli altri valori!"));
+    typeInto(card->editGRASSI, QStringLiteral("50"));
+    ctx.prompter.verifyDone();
+    QVERIFY(ds->fieldByName("GRASSI").isNull());
+    QCOMPARE(dec(ds->fieldByName("ACQUA")), QStringLiteral("40.00"));
+    // Lowering the sugars first lets the fats in.
+    typeInto(card->editZUCCHERI, QStringLiteral("50"));
+    typeInto(card->editGRASSI, QStringLiteral("50"));
+    QCOMPARE(dec(ds->fieldByName("SECCO")), QStringLiteral("100.00"));
+    QCOMPARE(dec(ds->fieldByName("ACQUA")), QStringLiteral("0.00"));
+    ctx.frm->sbCommit->click();
+    ctx.prompter.verifyDone();
+    QCOMPARE(ctx.otherSees(QStringLiteral("SELECT zuccheri || ' ' || grassi || ' ' || acqua FROM articoli WHERE nome = 'Zucchero di prova'"))
+                 .toString(),
+             QStringLiteral("50.00 50.00 0.00"));
+}
+
+void TestArtico::readOnlyBoxesStayReadOnly_data()
+{
+    QTest::addColumn<QString>("campo");
+    for (const char *c : {"CARICO", "SCARICO", "SALDO", "SLNG", "SECCO", "TOTALE"})
+        QTest::newRow(c) << QString::fromLatin1(c);
+}
+
+void TestArtico::readOnlyBoxesStayReadOnly()
+{
+    QFETCH(QString, campo);
+    Context ctx;
+    // An ingredient with stock, a load of 10 and a use of 4 more.
+    ctx.sql(QStringLiteral("INSERT INTO documenti (id, genere, data, anagr_id) VALUES (9001, 'C', '2024-02-01', 3)"));
+    ctx.sql(QStringLiteral("INSERT INTO righe (id, doc_id, art_id, quantita, qta_uso, qta_scarto) VALUES (9001, 9001, 2, 10, 10, 0)"));
+    ctx.sql(QStringLiteral("INSERT INTO documenti (id, genere, data) VALUES (9002, 'S', '2024-02-02')"));
+    ctx.sql(QStringLiteral("INSERT INTO righe (id, doc_id, art_id, quantita, qta_uso, qta_scarto) VALUES (9002, 9002, 2, 4, 4, 0)"));
+    dmGenerale->ta1.commitRetaining();
+    TfrmArtico *card = ctx.card();
+    db::DataSet *ds = card->tabArticoli;
+    auto *box = card->findChild<ui::DBEdit *>(QStringLiteral("edit") + campo);
+    QVERIFY(box);
+    // Moving shows each ingredient's values: the box stays read-only whatever its field allows.
+    QVERIFY(ds->locate(QStringLiteral("ID"), 3));
+    QVERIFY(ds->locate(QStringLiteral("ID"), 2));
+    QVERIFY(box->isReadOnly());
+    const QString shown = box->text();
+    const QString stored = dec(ds->fieldByName(campo));
+    QVERIFY(!shown.isEmpty());
+
+    // Typing into it changes nothing, neither the box nor the record.
+    box->setFocus(Qt::MouseFocusReason);
+    box->selectAll();
+    QTest::keyClicks(box, QStringLiteral("999"));
+    QTest::keyClick(box, Qt::Key_Delete);
+    box->commit();
+    QCOMPARE(ds->state(), db::DataSetState::Browse);
+    QCOMPARE(dec(ds->fieldByName(campo)), stored);
+
+    // Through an edit of the same ingredient and its Save, still read-only and still the stored value.
+    typeInto(card->editPREZZO, QStringLiteral("1,20"));
+    QCOMPARE(ds->state(), db::DataSetState::Edit);
+    QVERIFY(box->isReadOnly());
+    box->setFocus(Qt::MouseFocusReason);
+    QTest::keyClicks(box, QStringLiteral("7"));
+    ctx.frm->sbCommit->click();
+    ctx.prompter.verifyDone();
+    QVERIFY(box->isReadOnly());
+    QCOMPARE(dec(ds->fieldByName(campo)), stored);
+    card->editNOME->setFocus(Qt::MouseFocusReason);
+    QCOMPARE(box->text(), shown);
+    if (campo == QLatin1String("CARICO") || campo == QLatin1String("SCARICO") || campo == QLatin1String("SALDO"))
+        QCOMPARE(ctx.otherSees(QStringLiteral("SELECT %1 FROM carico_scarico WHERE art_id = 2").arg(campo))
+                     .value<db::Decimal>()
+                     .toString(2),
+                 stored);
 }
 
 void TestArtico::deleteRefusedWhileMovedOtherwiseConfirmed()
@@ -589,6 +738,43 @@ void TestArtico::screenshot()
     const QString dir = qEnvironmentVariable("BRIVOLA_SCREENSHOTS");
     if (!dir.isEmpty())
         QVERIFY(image.save(QDir(dir).filePath(QStringLiteral("frmArtico.png"))));
+    ctx.prompter.verifyDone();
+}
+
+void TestArtico::screenshotsOfTheMends()
+{
+    Context ctx;
+    TfrmArtico *card = ctx.card();
+    db::DataSet *ds = card->tabArticoli;
+    QVERIFY(ds->locate(QStringLiteral("ID"), casi_limiti::Ingrediente));
+    // 150 % sugar refused: the card keeps 0 and water 87,50.
+    const QString sugar = QString::fromUtf8(casi_limiti::Casi[0].messaggio);
+    ctx.prompter.expectInfo(sugar);
+    typeInto(card->editZUCCHERI, QStringLiteral("150"));
+    grabTo(ctx.frm.get(), QStringLiteral("mend_frmArtico_150_zuccheri.png"));
+    grabMessage(sugar, QStringLiteral("mend_msg_150_zuccheri.png"));
+    // A negative price refused.
+    const QString price = QStringLiteral("Prezzo unitario: -5,00 non è un valore valido. Il prezzo non può essere negativo!");
+    ctx.prompter.expectInfo(price);
+    typeInto(card->editPREZZO, QStringLiteral("-5"));
+    grabMessage(price, QStringLiteral("mend_msg_prezzo_negativo.png"));
+    // Typing into "Totale caricato": nothing, the box stays read-only.
+    card->editCARICO->setFocus(Qt::MouseFocusReason);
+    QTest::keyClicks(card->editCARICO, QStringLiteral("999"));
+    grabTo(ctx.frm.get(), QStringLiteral("mend_frmArtico_totale_caricato.png"));
+    ctx.frm->sbRollback->click();
+    // A new ingredient: 60 + 50 refused.
+    ctx.click(ui::DBNavigator::Insert);
+    choose(card->cmbCATEGORIA, QStringLiteral("03"));
+    typeInto(card->editNOME, QStringLiteral("Zucchero di prova"));
+    typeInto(card->editZUCCHERI, QStringLiteral("60"));
+    const QString sum =
+        QStringLiteral("Grassi: con 50,00 il totale secco arriverebbe a 110,00, oltre il 100%, e l'acqua diventerebbe negativa. Ridurre prima gli altri valori!");
+    ctx.prompter.expectInfo(sum);
+    typeInto(card->editGRASSI, QStringLiteral("50"));
+    grabTo(ctx.frm.get(), QStringLiteral("mend_frmArtico_60_piu_50.png"));
+    grabMessage(sum, QStringLiteral("mend_msg_secco_oltre_100.png"));
+    ctx.frm->sbRollback->click();
     ctx.prompter.verifyDone();
 }
 

@@ -1,8 +1,11 @@
 // The ingredient table on the demo database: a new line opens the card instead, the composition
-// rule on the edited line, the price colour, names saved without the card's checks, the delete
-// rule shared with the card, the filters and the switch with the card, the printed list.
+// rule on the edited line, the price colour, the card's name rules and limits of composition and
+// price applied to the line, the delete rule shared with the card, the filters and the switch with
+// the card, the printed list.
+#include "CasiLimiti.h"
 #include "app/AppConfig.h"
 #include "app/ProgramContext.h"
+#include "data/dmGenerale.h"
 #include "ingredients/FiltroCategoria.h"
 #include "ingredients/frmArticoG.h"
 #include "ui/DBNavigator.h"
@@ -13,7 +16,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QImage>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinterInfo>
@@ -88,6 +94,26 @@ QString pdfText(const QString &pdf)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+
+// Grabs a widget into dir/name when a folder for screenshots is given (BRIVOLA_SCREENSHOTS).
+void grabTo(QWidget *w, const QString &name)
+{
+    QApplication::processEvents();
+    const QImage image = w->grab().toImage();
+    QVERIFY(!image.isNull());
+    const QString dir = qEnvironmentVariable("BRIVOLA_SCREENSHOTS");
+    if (!dir.isEmpty())
+        QVERIFY(image.save(QDir(dir).filePath(name)));
+}
+
+// The information box the program shows for a message (built as the Qt prompter builds it), grabbed.
+void grabMessage(const QString &text, const QString &name)
+{
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Brivola"), text, QMessageBox::Ok);
+    box.show();
+    grabTo(&box, name);
+}
+
 } // namespace
 
 class TestArticoG : public QObject {
@@ -100,13 +126,18 @@ private slots:
     void newLineOpensTheCardInInsertMode();
     void compositionChangeSetsWaterOnTheSameLine();
     void priceCellRedWhenEmptyOrZero();
-    void nameSavedWithoutTheCardChecksAndCountsRefreshed();
+    void nameSavedAndCountsRefreshed();
+    void nameRulesOfTheCard_data();
+    void nameRulesOfTheCard();
+    void impossibleValuesRefusedAsTyped_data() { casi_limiti::dati(); }
+    void impossibleValuesRefusedAsTyped();
     void deleteFollowsTheCardRule();
     void filtersAndPendingChanges();
     void switchWithTheCardOnTheSameIngredient();
     void printedList();
     void printingWithAndWithoutTheDialog();
     void screenshot();
+    void screenshotsOfTheMends();
 };
 
 void TestArticoG::layoutOfTheTable()
@@ -273,7 +304,7 @@ void TestArticoG::priceCellRedWhenEmptyOrZero()
     QCOMPARE(colour(grid, "PREZZO", Qt::BackgroundRole), red);
 }
 
-void TestArticoG::nameSavedWithoutTheCardChecksAndCountsRefreshed()
+void TestArticoG::nameSavedAndCountsRefreshed()
 {
     Context ctx;
     TfrmArticoG *table = ctx.table();
@@ -285,9 +316,11 @@ void TestArticoG::nameSavedWithoutTheCardChecksAndCountsRefreshed()
     const QString before = QStringLiteral("Solo preferiti %1 su %2").arg(preferred).arg(all);
     QCOMPARE(table->pnlFiltro->cbPreferiti->text(), before);
 
-    // Another article is called "Saccarosio": the table has no duplicate-name check.
+    // A name of its own, with an apostrophe; its own name in another case is no duplicate.
     QVERIFY(table->tabArticoli->locate(QStringLiteral("ID"), 13));
-    QVERIFY(typeInCell(grid, "NOME", QStringLiteral("SACCAROSIO")));
+    QVERIFY(typeInCell(grid, "NOME", QStringLiteral("DESTROSIO MONOIDRATO")));
+    table->tabArticoli->post();
+    QVERIFY(typeInCell(grid, "NOME", QStringLiteral("Destrosio d'amido")));
     // No longer preferred: the counts follow once the line is posted.
     QVERIFY(grid->model()->setData(grid->indexOf(table->tabArticoli->recNo(), "PREFERITO"), int(Qt::Unchecked),
                                    Qt::CheckStateRole));
@@ -296,8 +329,98 @@ void TestArticoG::nameSavedWithoutTheCardChecksAndCountsRefreshed()
     QCOMPARE(table->pnlFiltro->cbPreferiti->text(), QStringLiteral("Solo preferiti %1 su %2").arg(preferred - 1).arg(all));
     ctx.frm->sbCommit->click();
     ctx.prompter.verifyDone();
-    QCOMPARE(ctx.otherSees(QStringLiteral("SELECT COUNT(*) FROM articoli WHERE UPPER(nome) = 'SACCAROSIO'")).toInt(), 2);
+    QCOMPARE(ctx.otherSees(QStringLiteral("SELECT nome FROM articoli WHERE id = 13")).toString(), QStringLiteral("Destrosio d'amido"));
     QCOMPARE(ctx.otherSees(QStringLiteral("SELECT preferito FROM articoli WHERE id = 13")).toInt(), 0);
+}
+
+void TestArticoG::nameRulesOfTheCard_data()
+{
+    QTest::addColumn<QString>("nome");
+    QTest::addColumn<bool>("spostando");   // refused when the user moves to another line, or by Save
+    QTest::addColumn<QString>("messaggio");
+    const struct {
+        const char *riga, *nome;
+        QString messaggio;
+    } casi[] = {
+        {"empty", "", TdmGenerale::MsgNomeMancante},
+        {"blanks only", "   ", TdmGenerale::MsgNomeMancante},
+        {"another ingredient in upper case", "SACCAROSIO", TdmGenerale::MsgNomeDuplicato},
+        {"a recipe in lower case", "fior di latte", TdmGenerale::MsgNomeDuplicato},
+        {"apostrophe, other case", "TUORLO D'UOVO", TdmGenerale::MsgNomeDuplicato},
+    };
+    for (const auto &c : casi) {
+        QTest::newRow(qPrintable(QStringLiteral("%1, Save").arg(QLatin1String(c.riga))))
+            << QString::fromUtf8(c.nome) << false << c.messaggio;
+        QTest::newRow(qPrintable(QStringLiteral("%1, other line").arg(QLatin1String(c.riga))))
+            << QString::fromUtf8(c.nome) << true << c.messaggio;
+    }
+}
+
+void TestArticoG::nameRulesOfTheCard()
+{
+    QFETCH(QString, nome);
+    QFETCH(bool, spostando);
+    QFETCH(QString, messaggio);
+    Context ctx;
+    TfrmArticoG *table = ctx.table();
+    ui::DataGrid *grid = table->grdArticoli;
+    db::DataSet *list = table->tabArticoli;
+    QVERIFY(list->locate(QStringLiteral("ID"), 13));
+    const int line = list->recNo();
+    QVERIFY(typeInCell(grid, "NOME", nome));
+    grid->setCurrentCell(line, QStringLiteral("PREZZO"));
+    ctx.prompter.expectInfo(messaggio);
+    if (spostando)
+        grid->setCurrentCell(line == 0 ? 1 : 0, QStringLiteral("PREZZO"));
+    else
+        ctx.frm->sbCommit->click();
+    ctx.prompter.verifyDone();
+    // Refused as on the card: the line stays in edit with what was typed, the cursor on the name,
+    // nothing saved, Save and Cancel still there.
+    QCOMPARE(list->state(), db::DataSetState::Edit);
+    QCOMPARE(list->recNo(), line);
+    QCOMPARE(grid->currentField(), QStringLiteral("NOME"));
+    QVERIFY(ctx.frm->sbCommit->isEnabled());
+    QCOMPARE(ctx.otherSees(QStringLiteral("SELECT nome FROM articoli WHERE id = 13")).toString(),
+             QStringLiteral("Destrosio monoidrato"));
+    ctx.frm->sbRollback->click();
+    QVERIFY(list->locate(QStringLiteral("ID"), 13));
+    QCOMPARE(cell(grid, "NOME"), QStringLiteral("Destrosio monoidrato"));
+    QCOMPARE(ctx.otherSees(QStringLiteral("SELECT COUNT(*) FROM articoli WHERE TRIM(COALESCE(nome, '')) = ''")).toInt(), 0);
+    ctx.prompter.verifyDone();
+}
+
+void TestArticoG::impossibleValuesRefusedAsTyped()
+{
+    QFETCH(QString, campo);
+    QFETCH(QString, testo);
+    QFETCH(QString, messaggio);
+    QFETCH(QString, salvato);
+    Context ctx;
+    TfrmArticoG *table = ctx.table();
+    ui::DataGrid *grid = table->grdArticoli;
+    db::DataSet *list = table->tabArticoli;
+    QVERIFY(list->locate(QStringLiteral("ID"), casi_limiti::Ingrediente));
+    const QString prima = cell(grid, campo);
+    if (!messaggio.isEmpty())
+        ctx.prompter.expectInfo(messaggio);
+    QCOMPARE(typeInCell(grid, campo, testo), messaggio.isEmpty());
+    ctx.prompter.verifyDone();
+    if (!messaggio.isEmpty()) {
+        // Refused as typed: the cell keeps its value, and so do the water and the totals.
+        QCOMPARE(cell(grid, campo), prima);
+        QCOMPARE(cell(grid, "ACQUA"), QStringLiteral("87,50"));
+        QCOMPARE(cell(grid, "SECCO"), QStringLiteral("12,50"));
+    }
+    QVERIFY(list->fieldByName(QStringLiteral("ACQUA")).asDecimal() >= db::Decimal(0));
+    // Saved without any message: what is stored is the accepted value, or the old one.
+    if (list->isEditing())
+        ctx.frm->sbCommit->click();
+    ctx.prompter.verifyDone();
+    const QVariant stored = ctx.otherSees(QStringLiteral("SELECT %1 FROM articoli WHERE id = %2").arg(campo).arg(casi_limiti::Ingrediente));
+    QCOMPARE(stored.isNull() ? QStringLiteral("empty") : stored.value<db::Decimal>().toString(2), salvato);
+    QVERIFY(ctx.otherSees(QStringLiteral("SELECT acqua FROM articoli WHERE id = %1").arg(casi_limiti::Ingrediente))
+                .value<db::Decimal>() >= db::Decimal(0));
 }
 
 void TestArticoG::deleteFollowsTheCardRule()
@@ -544,6 +667,30 @@ void TestArticoG::screenshot()
     QVERIFY(!image.isNull());
     if (!dir.isEmpty())
         QVERIFY(image.save(dir + QStringLiteral("/frmArticoG.png")));
+    ctx.frm->sbRollback->click();
+    ctx.prompter.verifyDone();
+}
+
+void TestArticoG::screenshotsOfTheMends()
+{
+    Context ctx;
+    TfrmArticoG *table = ctx.table();
+    ui::DataGrid *grid = table->grdArticoli;
+    QVERIFY(table->tabArticoli->locate(QStringLiteral("ID"), 13));
+    // "SACCAROSIO" on Destrosio refused by Save: the line stays in edit, the cursor on the name.
+    QVERIFY(typeInCell(grid, "NOME", QStringLiteral("SACCAROSIO")));
+    ctx.prompter.expectInfo(TdmGenerale::MsgNomeDuplicato);
+    ctx.frm->sbCommit->click();
+    grabTo(ctx.frm.get(), QStringLiteral("mend_frmArticoG_nome_duplicato.png"));
+    grabMessage(TdmGenerale::MsgNomeDuplicato, QStringLiteral("mend_msg_nome_duplicato.png"));
+    ctx.frm->sbRollback->click();
+    // 123456789012 in a percentage refused as typed.
+    QVERIFY(table->tabArticoli->locate(QStringLiteral("ID"), casi_limiti::Ingrediente));
+    const QString big = QString::fromUtf8(casi_limiti::Casi[2].messaggio);
+    ctx.prompter.expectInfo(big);
+    QVERIFY(!typeInCell(grid, "PROTEINE", QStringLiteral("123456789012")));
+    grabTo(ctx.frm.get(), QStringLiteral("mend_frmArticoG_proteine_enormi.png"));
+    grabMessage(big, QStringLiteral("mend_msg_proteine_enormi.png"));
     ctx.frm->sbRollback->click();
     ctx.prompter.verifyDone();
 }

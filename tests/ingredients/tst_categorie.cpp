@@ -1,6 +1,7 @@
 // The categories window in its two modes on a real demo database: the type filter and the boxes of
-// each type, new categories and their type, the balancing and certification rows created on the
-// first change, the derived S.L.N.G. range, the bounds of the balancing cells, the allowed states,
+// each type, new categories and their type (never none), the balancing and certification rows
+// created on the first change, the derived S.L.N.G. range shown whole, the bounds of the balancing
+// cells, the allowed states pending like every change and kept across a restart only when saved,
 // the read-only categories of the balancing-parameters mode and the pending changes that hold the
 // filter.
 #include "app/ProgramContext.h"
@@ -79,6 +80,37 @@ void typeIntoSpin(QDoubleSpinBox *cell, const QString &text)
 
 bool shown(QWidget *w) { return !w->isHidden(); }
 
+// The program closed as the user closes it ("Termina programma"), then started again on the same
+// database file, as ProgramContext starts it. False when the program refused to close.
+bool closeAndRestart(ProgramContext &ctx)
+{
+    bool terminated = false;
+    ctx.frm->OnTerminate = [&terminated] { terminated = true; };
+    ctx.frm->Termina1->trigger();
+    if (!terminated)
+        return false;
+    ctx.frm.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ctx.frm = std::make_unique<TfrmMain>(ctx.database.folder());
+    ctx.frm->OnTerminate = [] {};
+    ctx.frm->show();
+    if (!QTest::qWaitForWindowExposed(ctx.frm.get()))
+        qWarning("main window not exposed");
+    ctx.frm->CreateLongLivedWindows();
+    ctx.frm->Timer1->stop();
+    ctx.frm->Timer1Timer();
+    ctx.frm->ShowAdminMenu();
+    return true;
+}
+
+QStringList states(db::DataSet *ds)
+{
+    QStringList out;
+    for (int r = 0; r < ds->recordCount(); ++r)
+        out << ds->valueAt(r, ds->fieldByName(QStringLiteral("STATO")).index()).toString();
+    return out;
+}
+
 } // namespace
 
 class TestCategorie : public QObject {
@@ -89,16 +121,22 @@ private slots:
     void adminModeOpensOnIngredientCategoriesAndShowsTheBoxesOfEachType();
     void balancingModeChangesOnlyTheRanges();
     void slngRangeFollowsThePostedRow();
+    void slngRangeShowsTheWholeSum_data();
+    void slngRangeShowsTheWholeSum();
     void balancingCellsStayWithinBounds();
     void parameterRowsAreCreatedForTheCurrentCategory();
     void newCategoryTakesTheFilterType();
-    void categoryWithoutTypeLeavesEveryList();
+    void newCategoryAlwaysHasAType_data();
+    void newCategoryAlwaysHasAType();
     void blankCodeIsRefused();
     void pendingChangesHoldTheFilter();
     void allowedStatesMoveBetweenTheLists();
+    void allowedStateChangesArePendingAndSurviveARestartOnlyWhenSaved_data();
+    void allowedStateChangesArePendingAndSurviveARestartOnlyWhenSaved();
     void stateAllowedTwiceIsRefused();
     void destroyingTheWindowEndsAdministrationMode();
     void screenshots();
+    void screenshotsOfTheMends();
 };
 
 void TestCategorie::adminModeOpensOnIngredientCategoriesAndShowsTheBoxesOfEachType()
@@ -206,6 +244,37 @@ void TestCategorie::slngRangeFollowsThePostedRow()
     ctx.prompter.verifyDone();
 }
 
+void TestCategorie::slngRangeShowsTheWholeSum_data()
+{
+    QTest::addColumn<QString>("proteine");
+    QTest::addColumn<QString>("lattosio");
+    QTest::addColumn<QString>("slng");
+    QTest::newRow("60 + 50") << QStringLiteral("60") << QStringLiteral("50") << QStringLiteral("110,0");
+    QTest::newRow("100 + 100") << QStringLiteral("100") << QStringLiteral("100") << QStringLiteral("200,0");
+    QTest::newRow("99,9 + 0,2") << QStringLiteral("99,9") << QStringLiteral("0,2") << QStringLiteral("100,1");
+    QTest::newRow("40 + 60") << QStringLiteral("40") << QStringLiteral("60") << QStringLiteral("100,0");
+}
+
+void TestCategorie::slngRangeShowsTheWholeSum()
+{
+    QFETCH(QString, proteine);
+    QFETCH(QString, lattosio);
+    QFETCH(QString, slng);
+    Context ctx;
+    TfrmCategorie *w = ctx.open(false);
+    QVERIFY(w->tabCategorie->locate(QStringLiteral("CATEGORIA"), QStringLiteral("CRE")));
+    for (const QString row : {QStringLiteral("MIN_"), QStringLiteral("MAX_")}) {
+        typeIntoSpin(w->spin(row + QStringLiteral("PROTEINE")), proteine);
+        typeIntoSpin(w->spin(row + QStringLiteral("LATTOSIO")), lattosio);
+    }
+    ctx.frm->sbCommit->click();
+    // The derived value as computed, not capped at the 100 of the cells it is made of.
+    for (const QString row : {QStringLiteral("MIN_"), QStringLiteral("MAX_")})
+        QCOMPARE(w->spin(row + QStringLiteral("SLNG"))->text(), slng);
+    QCOMPARE(w->tabParametriBil->fieldByName(QStringLiteral("MAX_SLNG")).asDecimal(), *db::Decimal::parse(slng));
+    ctx.prompter.verifyDone();
+}
+
 void TestCategorie::balancingCellsStayWithinBounds()
 {
     Context ctx;
@@ -307,11 +376,27 @@ void TestCategorie::newCategoryTakesTheFilterType()
     ctx.prompter.verifyDone();
 }
 
-void TestCategorie::categoryWithoutTypeLeavesEveryList()
+void TestCategorie::newCategoryAlwaysHasAType_data()
 {
+    QTest::addColumn<QString>("filtro");
+    QTest::addColumn<QString>("tipo");
+    QTest::addColumn<QString>("lista");   // the shared picker that offers it
+    QTest::newRow("no type chosen: the administration's type") << QString() << QStringLiteral("I") << QStringLiteral("qCatIngr");
+    QTest::newRow("ingredients") << QStringLiteral("I") << QStringLiteral("I") << QStringLiteral("qCatIngr");
+    QTest::newRow("recipes") << QStringLiteral("R") << QStringLiteral("R") << QStringLiteral("qCatRic");
+    QTest::newRow("states") << QStringLiteral("S") << QStringLiteral("S") << QStringLiteral("qCatStato");
+}
+
+void TestCategorie::newCategoryAlwaysHasAType()
+{
+    QFETCH(QString, filtro);
+    QFETCH(QString, tipo);
+    QFETCH(QString, lista);
     Context ctx;
     TfrmCategorie *w = ctx.open(true);
-    chooseType(w, QString());
+    chooseType(w, filtro);
+    QCOMPARE(w->FiltroTipo(), filtro);
+    QCOMPARE(w->TipoInVigore(), tipo);
     // Down on the last line of the grid appends the new category at the end.
     w->tabCategorie->last();
     const int count = w->tabCategorie->recordCount();
@@ -320,16 +405,22 @@ void TestCategorie::categoryWithoutTypeLeavesEveryList()
     QCOMPARE(w->tabCategorie->recNo(), count);
     QVERIFY(ctx.frm->sbCommit->isEnabled());
     typeIntoCell(w->grdCategorie, w->tabCategorie->recNo(), QStringLiteral("CATEGORIA"), QStringLiteral("ZZ"));
-    typeIntoCell(w->grdCategorie, w->tabCategorie->recNo(), QStringLiteral("DESCRIZIONE"), QStringLiteral("Senza tipo"));
+    typeIntoCell(w->grdCategorie, w->tabCategorie->recNo(), QStringLiteral("DESCRIZIONE"), QStringLiteral("Nuova"));
     ctx.frm->sbCommit->click();
-    QVERIFY(ctx.otherSees(QStringLiteral("SELECT tipo FROM categorie WHERE categoria = 'ZZ'")).isNull());
-    QCOMPARE(ctx.otherSees(QStringLiteral("SELECT COUNT(*) FROM categorie WHERE categoria = 'ZZ'")).toInt(), 1);
-    // Still shown until the list is read again; then neither here nor in any shared list.
+    QCOMPARE(ctx.otherSees(QStringLiteral("SELECT tipo FROM categorie WHERE categoria = 'ZZ'")).toString(), tipo);
+    // Read again, it is still here, and the pickers of its type offer it: it can be changed and
+    // deleted.
     ctx.frm->sbRefresh->click();
-    QVERIFY(!codes(w->tabCategorie).contains(QStringLiteral("ZZ")));
-    for (db::DataSet *list : {dmGenerale->qCatIngr, dmGenerale->qCatRic, dmGenerale->qCatStato, dmGenerale->qCatIngrF,
-                              dmGenerale->qCatRicF})
-        QVERIFY2(!codes(list).contains(QStringLiteral("ZZ")), qPrintable(list->name()));
+    QVERIFY(codes(w->tabCategorie).contains(QStringLiteral("ZZ")));
+    ctx.frm->sbRefresh->click();
+    db::DataSet *picker = lista == QLatin1String("qCatIngr")  ? dmGenerale->qCatIngr
+                          : lista == QLatin1String("qCatRic") ? dmGenerale->qCatRic
+                                                              : dmGenerale->qCatStato;
+    QVERIFY2(codes(picker).contains(QStringLiteral("ZZ")), qPrintable(lista));
+    QVERIFY(w->tabCategorie->locate(QStringLiteral("CATEGORIA"), QStringLiteral("ZZ")));
+    ctx.prompter.expectAsk(QStringLiteral("Confermi la cancellazione?"), true);
+    ctx.click(ui::DBNavigator::Delete);
+    QCOMPARE(ctx.otherSees(QStringLiteral("SELECT COUNT(*) FROM categorie WHERE categoria = 'ZZ'")).toInt(), 0);
     ctx.prompter.verifyDone();
 }
 
@@ -382,15 +473,84 @@ void TestCategorie::allowedStatesMoveBetweenTheLists()
     QVERIFY(w->tabStatiCat->locate(QStringLiteral("STATO"), QStringLiteral("LIQ")));
     QCOMPARE(w->grdStatiCat->cellText(w->tabStatiCat->recNo(), QStringLiteral("DESC_IT")), QStringLiteral("Liquido"));
     QVERIFY(!w->qStatiDisp->locate(QStringLiteral("STATO"), QStringLiteral("LIQ")));
-    // Written in the transaction, nothing pending.
-    QVERIFY(!ctx.frm->sbCommit->isEnabled());
+    // Written in the transaction and pending, like every change, until Save or Cancel.
+    QVERIFY(ctx.frm->sbCommit->isEnabled());
+    QVERIFY(ctx.frm->sbRollback->isEnabled());
     QCOMPARE(ctx.value(QStringLiteral("SELECT COUNT(*) FROM stati_cat WHERE categoria = 'S02' AND stato = 'LIQ'")).toInt(), 1);
+    QCOMPARE(ctx.otherSees(QStringLiteral("SELECT COUNT(*) FROM stati_cat WHERE categoria = 'S02' AND stato = 'LIQ'")).toInt(), 0);
 
     QVERIFY(w->tabStatiCat->locate(QStringLiteral("STATO"), QStringLiteral("FRE")));
     w->btnRimuovi->click();
     QVERIFY(!w->tabStatiCat->locate(QStringLiteral("STATO"), QStringLiteral("FRE")));
     QVERIFY(w->qStatiDisp->locate(QStringLiteral("STATO"), QStringLiteral("FRE")));
     QCOMPARE(ctx.value(QStringLiteral("SELECT COUNT(*) FROM stati_cat WHERE categoria = 'S02' AND stato = 'FRE'")).toInt(), 0);
+    ctx.frm->sbCommit->click();
+    QVERIFY(!ctx.frm->sbCommit->isEnabled());
+    QCOMPARE(ctx.otherSees(QStringLiteral("SELECT COUNT(*) FROM stati_cat WHERE categoria = 'S02' AND stato = 'LIQ'")).toInt(), 1);
+    QCOMPARE(ctx.otherSees(QStringLiteral("SELECT COUNT(*) FROM stati_cat WHERE categoria = 'S02' AND stato = 'FRE'")).toInt(), 0);
+    ctx.prompter.verifyDone();
+}
+
+void TestCategorie::allowedStateChangesArePendingAndSurviveARestartOnlyWhenSaved_data()
+{
+    QTest::addColumn<bool>("aggiungi");   // "<<" adds LIQ; "X" removes FRE
+    QTest::addColumn<bool>("salva");      // Save, or Cancel
+    QTest::newRow("<< then Save") << true << true;
+    QTest::newRow("<< then Cancel") << true << false;
+    QTest::newRow("X then Save") << false << true;
+    QTest::newRow("X then Cancel") << false << false;
+}
+
+void TestCategorie::allowedStateChangesArePendingAndSurviveARestartOnlyWhenSaved()
+{
+    QFETCH(bool, aggiungi);
+    QFETCH(bool, salva);
+    Context ctx;
+    const QString stato = aggiungi ? QStringLiteral("LIQ") : QStringLiteral("FRE");
+    const QString stored =
+        QStringLiteral("SELECT COUNT(*) FROM stati_cat WHERE categoria = 'S02' AND stato = '%1'").arg(stato);
+    const int before = aggiungi ? 0 : 1;
+    QCOMPARE(ctx.otherSees(stored).toInt(), before);
+
+    TfrmCategorie *w = ctx.open(true);
+    chooseType(w, QStringLiteral("S"));
+    QVERIFY(w->tabCategorie->locate(QStringLiteral("CATEGORIA"), QStringLiteral("S02")));
+    if (aggiungi) {
+        QVERIFY(w->qStatiDisp->locate(QStringLiteral("STATO"), stato));
+        w->btnAggiungi->click();
+    } else {
+        QVERIFY(w->tabStatiCat->locate(QStringLiteral("STATO"), stato));
+        w->btnRimuovi->click();
+    }
+    // Shown moved at once, and pending.
+    QCOMPARE(states(w->tabStatiCat).contains(stato), aggiungi);
+    QCOMPARE(states(w->qStatiDisp).contains(stato), !aggiungi);
+    QVERIFY(ctx.frm->sbCommit->isEnabled());
+    QVERIFY(ctx.frm->sbRollback->isEnabled());
+    QVERIFY(dmGenerale->PendingChanges);
+
+    // The program does not close over it without a word.
+    ctx.prompter.expectInfo(Pending);
+    QVERIFY(!closeAndRestart(ctx));
+    ctx.prompter.verifyDone();
+    QCOMPARE(ctx.childCount(), 1);
+
+    (salva ? ctx.frm->sbCommit : ctx.frm->sbRollback)->click();
+    QVERIFY(!ctx.frm->sbCommit->isEnabled());
+    const bool present = salva ? aggiungi : !aggiungi;
+    QCOMPARE(states(w->tabStatiCat).contains(stato), present);
+    QCOMPARE(states(w->qStatiDisp).contains(stato), !present);
+
+    // Closed and started again on the same database file: what was saved is there, what was
+    // cancelled is not.
+    QVERIFY(closeAndRestart(ctx));
+    QCOMPARE(ctx.otherSees(stored).toInt(), present ? 1 : 0);
+    w = ctx.open(true);
+    QVERIFY(w);
+    chooseType(w, QStringLiteral("S"));
+    QVERIFY(w->tabCategorie->locate(QStringLiteral("CATEGORIA"), QStringLiteral("S02")));
+    QCOMPARE(states(w->tabStatiCat).contains(stato), present);
+    QCOMPARE(states(w->qStatiDisp).contains(stato), !present);
     ctx.prompter.verifyDone();
 }
 
@@ -400,16 +560,19 @@ void TestCategorie::stateAllowedTwiceIsRefused()
     TfrmCategorie *w = ctx.open(true);
     chooseType(w, QStringLiteral("S"));
     QVERIFY(w->tabCategorie->locate(QStringLiteral("CATEGORIA"), QStringLiteral("S03")));
-    // A pending change: the state is written, but the Refresh after it is refused, so the state
-    // stays among the available ones.
+    // With another change pending the state is added, and both lists show it at once.
     typeIntoCell(w->grdCategorie, w->tabCategorie->recNo(), QStringLiteral("DESCRIZIONE"), QStringLiteral("Frutta"));
-    ctx.prompter.expectInfo(Pending);
     QVERIFY(w->qStatiDisp->locate(QStringLiteral("STATO"), QStringLiteral("SCI")));
     w->btnAggiungi->click();
-    QVERIFY(w->qStatiDisp->locate(QStringLiteral("STATO"), QStringLiteral("SCI")));
-    ctx.prompter.expectInfo(QStringLiteral("Lo stato Sciroppato è già tra quelli consentiti per la categoria Frutta"));
+    QVERIFY(!w->qStatiDisp->locate(QStringLiteral("STATO"), QStringLiteral("SCI")));
+    QVERIFY(w->tabStatiCat->locate(QStringLiteral("STATO"), QStringLiteral("SCI")));
+    // A list older than the database (the pair written meanwhile by another way): refused.
+    QVERIFY(w->qStatiDisp->locate(QStringLiteral("STATO"), QStringLiteral("SEC")));
+    db::exec(dmGenerale->ta1, QStringLiteral("INSERT INTO stati_cat (categoria, stato) VALUES ('S03', 'SEC')"));
+    ctx.prompter.expectInfo(QStringLiteral("Lo stato Secco è già tra quelli consentiti per la categoria Frutta"));
     w->btnAggiungi->click();
     QCOMPARE(ctx.value(QStringLiteral("SELECT COUNT(*) FROM stati_cat WHERE categoria = 'S03' AND stato = 'SCI'")).toInt(), 1);
+    QCOMPARE(ctx.value(QStringLiteral("SELECT COUNT(*) FROM stati_cat WHERE categoria = 'S03' AND stato = 'SEC'")).toInt(), 1);
     ctx.prompter.verifyDone();
 }
 
@@ -455,6 +618,46 @@ void TestCategorie::screenshots()
     QApplication::processEvents();
     if (!dir.isEmpty())
         QVERIFY(ctx.frm->grab().toImage().save(dir + QStringLiteral("/frmCategorie_bilanciamento.png")));
+    ctx.prompter.verifyDone();
+}
+
+void TestCategorie::screenshotsOfTheMends()
+{
+    Context ctx;
+    const QString dir = qEnvironmentVariable("BRIVOLA_SCREENSHOTS");
+    const auto grab = [&](const QString &name) {
+        QApplication::processEvents();
+        const QImage image = ctx.frm->grab().toImage();
+        QVERIFY(!image.isNull());
+        if (!dir.isEmpty())
+            QVERIFY(image.save(dir + QLatin1Char('/') + name));
+    };
+    // S.L.N.G. 60 + 50 shows 110,0.
+    TfrmCategorie *w = ctx.open(false);
+    QVERIFY(w->tabCategorie->locate(QStringLiteral("CATEGORIA"), QStringLiteral("CRE")));
+    typeIntoSpin(w->spin(QStringLiteral("MAX_PROTEINE")), QStringLiteral("60"));
+    typeIntoSpin(w->spin(QStringLiteral("MAX_LATTOSIO")), QStringLiteral("50"));
+    ctx.frm->sbCommit->click();
+    grab(QStringLiteral("mend_frmCategorie_slng_110.png"));
+    ctx.frm->sbExit->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // A state allowed with "<<": on the left at once, Save and Cancel enabled.
+    w = ctx.open(true);
+    chooseType(w, QStringLiteral("S"));
+    QVERIFY(w->tabCategorie->locate(QStringLiteral("CATEGORIA"), QStringLiteral("S02")));
+    QVERIFY(w->qStatiDisp->locate(QStringLiteral("STATO"), QStringLiteral("LIQ")));
+    w->btnAggiungi->click();
+    grab(QStringLiteral("mend_frmCategorie_stato_in_sospeso.png"));
+    ctx.frm->sbRollback->click();
+    // A new category with no type chosen: it takes "Ingredienti".
+    chooseType(w, QString());
+    ctx.click(ui::DBNavigator::Insert);
+    typeIntoCell(w->grdCategorie, w->tabCategorie->recNo(), QStringLiteral("CATEGORIA"), QStringLiteral("ZZ"));
+    typeIntoCell(w->grdCategorie, w->tabCategorie->recNo(), QStringLiteral("DESCRIZIONE"), QStringLiteral("Nuova senza filtro"));
+    ctx.frm->sbCommit->click();
+    chooseType(w, QStringLiteral("I"));
+    QVERIFY(w->tabCategorie->locate(QStringLiteral("CATEGORIA"), QStringLiteral("ZZ")));
+    grab(QStringLiteral("mend_frmCategorie_nuova_senza_filtro.png"));
     ctx.prompter.verifyDone();
 }
 

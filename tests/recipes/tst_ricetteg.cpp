@@ -1,10 +1,12 @@
 // The recipe table on the demo database: the line values (stored composition with its totals, the
 // calories from the rows as read, the cost with the average waste, the red costs of unpriced
-// recipes), only the name and the preferred flag saved, the delete checks, a new line and the
-// switch going to the recipe window, the category filter, the printed list.
+// recipes), only the name and the preferred flag saved, under the recipe window's name rules, the
+// delete checks, a new line and the switch going to the recipe window, the category filter, the
+// printed list.
 #include "app/AppConfig.h"
 #include "app/ProgramContext.h"
 #include "app/frmPassword.h"
+#include "data/dmGenerale.h"
 #include "ingredients/FiltroCategoria.h"
 #include "recipes/frmRicette.h"
 #include "recipes/frmRicetteG.h"
@@ -130,6 +132,8 @@ private slots:
     void layoutAndLineValues();
     void recipeWithoutRowsAndUnpricedComponents();
     void onlyNameAndPreferredAreSaved();
+    void nameRulesOfTheRecipeWindow_data();
+    void nameRulesOfTheRecipeWindow();
     void deleteChecks();
     void newLineOpensTheRecipeWindow();
     void categoryFilterAndPendingChanges();
@@ -255,8 +259,8 @@ void TestRicetteG::onlyNameAndPreferredAreSaved()
     QVERIFY(list->locate(QStringLiteral("ID"), FiorDiLatte));
     const int line = list->recNo();
 
-    // Another article is called "Saccarosio": the table has no duplicate-name check.
-    QVERIFY(typeInCell(grid, "NOME", QStringLiteral("SACCAROSIO")));
+    // A name of its own, with an apostrophe.
+    QVERIFY(typeInCell(grid, "NOME", QStringLiteral("Fior d'Alpe")));
     QVERIFY(grid->model()->setData(grid->indexOf(line, "PREFERITO"), int(Qt::Checked), Qt::CheckStateRole));
     // A typed sugar value shows, with its totals, until the list is read again.
     QVERIFY(typeInCell(grid, "ZUCCHERI", QStringLiteral("30")));
@@ -275,8 +279,7 @@ void TestRicetteG::onlyNameAndPreferredAreSaved()
     QCOMPARE(ctx.otherSees(QStringLiteral("SELECT nome || ' ' || preferito || ' ' || zuccheri || ' ' || qta_pf || ' ' || "
                                           "cdate || ' ' || mdate FROM articoli WHERE id = 900"))
                  .toString(),
-             QStringLiteral("SACCAROSIO 1 14.06 1280 2024-01-02 2024-02-03"));
-    QCOMPARE(ctx.otherSees(QStringLiteral("SELECT COUNT(*) FROM articoli WHERE UPPER(nome) = 'SACCAROSIO'")).toInt(), 2);
+             QStringLiteral("Fior d'Alpe 1 14.06 1280 2024-01-02 2024-02-03"));
 
     // Read again: the stored values are back.
     ctx.frm->sbRefresh->click();
@@ -284,13 +287,69 @@ void TestRicetteG::onlyNameAndPreferredAreSaved()
     QCOMPARE(cell(grid, "ZUCCHERI"), QStringLiteral("14,06"));
     QCOMPARE(cell(grid, "SECCO"), QStringLiteral("26,85"));
     QCOMPARE(cell(grid, "QTA_PF"), QStringLiteral("1.280"));
-    QCOMPARE(cell(grid, "NOME"), QStringLiteral("SACCAROSIO"));
+    QCOMPARE(cell(grid, "NOME"), QStringLiteral("Fior d'Alpe"));
 
     // Cancel takes a typed value back at once.
     QVERIFY(typeInCell(grid, "ACQUA", QStringLiteral("50")));
     ctx.frm->sbRollback->click();
     QVERIFY(list->locate(QStringLiteral("ID"), FiorDiLatte));
     QCOMPARE(cell(grid, "ACQUA"), QStringLiteral("73,15"));
+    ctx.prompter.verifyDone();
+}
+
+void TestRicetteG::nameRulesOfTheRecipeWindow_data()
+{
+    QTest::addColumn<QString>("nome");
+    QTest::addColumn<bool>("spostando");   // refused when the user moves to another line, or by Save
+    QTest::addColumn<QString>("messaggio");
+    const struct {
+        const char *riga, *nome;
+        QString messaggio;
+    } casi[] = {
+        {"empty", "", TdmGenerale::MsgNomeMancante},
+        {"blanks only", "  ", TdmGenerale::MsgNomeMancante},
+        {"an ingredient in upper case", "SACCAROSIO", TdmGenerale::MsgNomeDuplicato},
+        {"another recipe in lower case", "ricetta vuota", TdmGenerale::MsgNomeDuplicato},
+        {"apostrophe, other case", "TUORLO D'UOVO", TdmGenerale::MsgNomeDuplicato},
+    };
+    for (const auto &c : casi) {
+        QTest::newRow(qPrintable(QStringLiteral("%1, Save").arg(QLatin1String(c.riga))))
+            << QString::fromUtf8(c.nome) << false << c.messaggio;
+        QTest::newRow(qPrintable(QStringLiteral("%1, other line").arg(QLatin1String(c.riga))))
+            << QString::fromUtf8(c.nome) << true << c.messaggio;
+    }
+}
+
+void TestRicetteG::nameRulesOfTheRecipeWindow()
+{
+    QFETCH(QString, nome);
+    QFETCH(bool, spostando);
+    QFETCH(QString, messaggio);
+    Context ctx;
+    dmGenerale->ta1.commitRetaining(); // the fixture's recipes, saved
+    TfrmRicetteG *table = ctx.table();
+    ui::DataGrid *grid = table->grdRicette;
+    db::DataSet *list = table->tabRicette;
+    QVERIFY(list->locate(QStringLiteral("ID"), FiorDiLatte));
+    const int line = list->recNo();
+    QVERIFY(typeInCell(grid, "NOME", nome));
+    grid->setCurrentCell(line, QStringLiteral("ZUCCHERI"));
+    ctx.prompter.expectInfo(messaggio);
+    if (spostando)
+        grid->setCurrentCell(line == 0 ? 1 : 0, QStringLiteral("ZUCCHERI"));
+    else
+        ctx.frm->sbCommit->click();
+    ctx.prompter.verifyDone();
+    // Refused as in the recipe window: the line stays in edit, the cursor on the name, nothing saved.
+    QCOMPARE(list->state(), db::DataSetState::Edit);
+    QCOMPARE(list->recNo(), line);
+    QCOMPARE(grid->currentField(), QStringLiteral("NOME"));
+    QVERIFY(ctx.frm->sbCommit->isEnabled());
+    QCOMPARE(ctx.otherSees(QStringLiteral("SELECT nome FROM articoli WHERE id = %1").arg(FiorDiLatte)).toString(),
+             QStringLiteral("Fior di latte di prova"));
+    ctx.frm->sbRollback->click();
+    QVERIFY(list->locate(QStringLiteral("ID"), FiorDiLatte));
+    QCOMPARE(cell(grid, "NOME"), QStringLiteral("Fior di latte di prova"));
     ctx.prompter.verifyDone();
 }
 

@@ -60,6 +60,9 @@ TfrmRicetteG::TfrmRicetteG() : TfrmMDIChild(QStringLiteral("frmRicetteG"))
     tabRicette->ModifySQL = {QStringLiteral("UPDATE articoli SET nome = :NOME, preferito = :PREFERITO"),
                              QStringLiteral(" WHERE id = :OLD_ID")};
     tabRicette->DeleteSQL = {QStringLiteral("DELETE FROM articoli WHERE id = :OLD_ID")};
+    // What the update writes is read again before a line is edited: a name or flag changed
+    // meanwhile by the recipe window or another desktop is not written back with its old value.
+    tabRicette->RefreshSQL = {QStringLiteral("SELECT a.id, a.nome, a.preferito FROM articoli a WHERE a.id = :ID")};
 
     for (const char *name : ricette::CampiNutrienti) {
         db::Field &f = tabRicette->declareField(QString::fromLatin1(name), db::FieldType::Decimal);

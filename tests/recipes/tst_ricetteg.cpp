@@ -132,6 +132,7 @@ private slots:
     void layoutAndLineValues();
     void recipeWithoutRowsAndUnpricedComponents();
     void onlyNameAndPreferredAreSaved();
+    void aLineChangedElsewhereIsNotWrittenBack();
     void nameRulesOfTheRecipeWindow_data();
     void nameRulesOfTheRecipeWindow();
     void deleteChecks();
@@ -295,6 +296,31 @@ void TestRicetteG::onlyNameAndPreferredAreSaved()
     QVERIFY(list->locate(QStringLiteral("ID"), FiorDiLatte));
     QCOMPARE(cell(grid, "ACQUA"), QStringLiteral("73,15"));
     ctx.prompter.verifyDone();
+}
+
+void TestRicetteG::aLineChangedElsewhereIsNotWrittenBack()
+{
+    Context ctx;
+    dmGenerale->ta1.commitRetaining(); // the fixture's recipes, saved
+    TfrmRicetteG *table = ctx.table();
+    ui::DataGrid *grid = table->grdRicette;
+    db::DataSet *list = table->tabRicette;
+    QVERIFY(list->locate(QStringLiteral("ID"), FiorDiLatte));
+    // Another desktop makes the recipe a favourite after the table read it.
+    {
+        db::Attachment att;
+        att.open(ctx.database.file(), TdmGenerale::connectParams());
+        db::Transaction tr(att);
+        tr.start();
+        db::exec(tr, QStringLiteral("UPDATE articoli SET preferito = 1 WHERE id = %1").arg(FiorDiLatte));
+        tr.commit();
+    }
+    QVERIFY(typeInCell(grid, "NOME", QStringLiteral("Fior di panna")));
+    ctx.frm->sbCommit->click();
+    ctx.prompter.verifyDone();
+    QCOMPARE(ctx.otherSees(QStringLiteral("SELECT nome || ' ' || preferito FROM articoli WHERE id = %1").arg(FiorDiLatte))
+                 .toString(),
+             QStringLiteral("Fior di panna 1"));
 }
 
 void TestRicetteG::nameRulesOfTheRecipeWindow_data()

@@ -926,7 +926,7 @@ void TestRicette::totalsFollowEachKeystroke()
                      .toString(),
                  QStringLiteral("20.750 0.021"));
         QCOMPARE(ctx.otherSees(StoredTotals.arg(100)).toString(), rowsArithmetic(ctx, 100));
-        // The stored batch is the stored rows' sum truncated to whole grams (Part 4.4), where the row
+        // The stored batch is the stored rows' sum truncated to whole grams, where the row
         // being typed counted rounded.
         QCOMPARE(ctx.otherSees(QStringLiteral("SELECT qta_pf FROM articoli WHERE id = 100")).toInt(), 1300);
     }

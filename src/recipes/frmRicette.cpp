@@ -999,11 +999,11 @@ void TfrmRicette::tabRicetteBeforePost(db::DataSet &ds)
     };
     if (ds.fieldByName(QStringLiteral("CATEGORIA")).asString().isEmpty())
         refuse(cmbCATEGORIA, QStringLiteral("Inserire la categoria dell'ingrediente prima di continuare!"));
-    const QString nome = ds.fieldByName(QStringLiteral("NOME")).asString();
-    if (nome.isEmpty())
-        refuse(editNOME, QStringLiteral("Inserire il nome della ricetta prima di continuare!"));
-    if (dmGenerale->NomeArticoloUsato(nome, ds.fieldByName(QStringLiteral("ID")).value()))
-        refuse(editNOME, QStringLiteral("Esiste già una ricetta o un ingrediente con questo nome. Cambiarlo prima di continuare!"));
+    // The name rules every window that saves an article applies (a name of blanks alone is none).
+    const QString refusal = dmGenerale->ControllaNomeArticolo(ds.fieldByName(QStringLiteral("NOME")).asString(),
+                                                              ds.fieldByName(QStringLiteral("ID")).value());
+    if (!refusal.isEmpty())
+        refuse(editNOME, refusal);
 }
 
 void TfrmRicette::tabRicetteAfterPost(db::DataSet &)

@@ -487,6 +487,12 @@ void TestRicette::newRecipeNeedsCategoryAndUniqueName()
     w->navRighe->button(ui::DBNavigator::Insert)->click();
     ctx.prompter.verifyDone();
     QVERIFY(w->tabSottoarticoli->isEmpty());
+    // Blanks alone are no name either, as in the tables.
+    list->fieldByName(QStringLiteral("NOME")).setValue(QStringLiteral("   "));
+    ctx.prompter.expectInfo(QStringLiteral("Inserire il nome della ricetta prima di continuare!"));
+    w->navRighe->button(ui::DBNavigator::Insert)->click();
+    ctx.prompter.verifyDone();
+    QVERIFY(w->tabSottoarticoli->isEmpty());
 
     list->fieldByName(QStringLiteral("NOME")).setValue(QStringLiteral("FIOR DI LATTE"));
     ctx.prompter.expectInfo(

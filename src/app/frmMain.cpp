@@ -105,8 +105,9 @@ TfrmMain::TfrmMain(const QString &programFolder, QWidget *parent) : QMainWindow(
     ReadFirebirdIni(config);
     LoadShortcuts();
 
-    // No record is being added for a lookup list at start.
+    // No record is being added for a lookup list at start, and the movement values start afresh.
     InsertParams() = TInsertDaListParams();
+    ValoriMovimenti() = TValoriMovimenti();
     // The lookup list, one for the whole run, owned by this window.
     if (!frmListaDlg)
         new TfrmListaDlg(this);
@@ -164,6 +165,8 @@ void TfrmMain::ConnectDataModule(TdmGenerale *dm)
                 RefreshCaption();
             });
     connect(dm, &TdmGenerale::dataReady, this, [this] { Timer1->start(); });
+    // The supplier lookup of a load offers a new supplier, added on the supplier card.
+    dm->ApriNuovoFornitore = [this] { Anagrafica1Click(); };
 }
 
 // --- Menus and toolbar --------------------------------------------------------------------------

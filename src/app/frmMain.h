@@ -1,6 +1,7 @@
 #pragma once
 // The main window: menus, toolbar, the area of the child windows, the start-up and the shutdown.
 #include "app/InsertDaLista.h"
+#include "data/ValoriMovimenti.h"
 #include "ui/DBNavigator.h"
 
 #include <QDate>
@@ -186,13 +187,14 @@ public:
     std::function<void()> OnTerminate;
 
     // Shared values of the program run.
-    QString MovementKind;              // "C", "P", "S": the movement window's mode
+    // The movement rules of the data module share these three (see data/ValoriMovimenti.h).
+    QString &MovementKind = ValoriMovimenti().MovementKind;       // "C", "P", "S": the movement window's mode
     QString SummaryKind;               // "C", "P", "S", "T": the operations summary's kind
     bool CategorieAdmin = false;       // the categories window works in administration mode
-    QDate UltimaDataDoc;               // last document date entered
+    QDate &UltimaDataDoc = ValoriMovimenti().UltimaDataDoc;       // last document date entered
     qint64 DocDaMostrare = 0;          // a document to position on, and its kind
     QString GenereDaMostrare;
-    bool UsaIngredientiPreferiti = true;
+    bool &UsaIngredientiPreferiti = ValoriMovimenti().UsaIngredientiPreferiti;
     qint64 ArticoloDaMostrare = 0;     // an article to position on
     QString FiltroCategoriaIngredienti;
     QString FiltroCategoriaRicette;

@@ -15,31 +15,7 @@
 
 bool TfrmMain::CheckLookUpDesc(db::Field &field, const QString &filter, std::function<void()> onNew)
 {
-    TfrmListaDlg &dlg = ListaDlg();
-    if (dlg.LookupRunning)
-        return true;   // a write of the running lookup itself
-    if (!dlg.ListActive && onNew)
-        dlg.ListParams.OnNew = std::move(onNew);
-    // The new-record command belongs to this lookup alone, shown or not.
-    auto dropOnNew = qScopeGuard([&dlg] {
-        if (!dlg.ListActive)
-            dlg.ListParams.OnNew = nullptr;
-    });
-    if (!field.asString().isEmpty()) {
-        dlg.LookupRunning = true;
-        auto running = qScopeGuard([&dlg] { dlg.LookupRunning = false; });
-        return dlg.ListaDB(field, true, filter);
-    }
-    // Emptied: a required field refuses before anything changes, so that the name and the code of
-    // the record still agree; otherwise the code goes too.
-    if (IsRequired(field))
-        return false;
-    const QString &codeName = field.lookup.CodeField;
-    if (!codeName.isEmpty() && codeName.compare(field.name(), Qt::CaseInsensitive) != 0) {
-        if (db::Field *code = field.dataSet().findField(codeName); code && !code->isNull())
-            code->clear();
-    }
-    return true;
+    return ListaDlg().CheckLookUpDesc(field, filter, std::move(onNew));
 }
 
 bool TfrmMain::ListSearch(db::Field &field)
@@ -52,13 +28,7 @@ bool TfrmMain::ListSearch(db::Field &field)
     return true;
 }
 
-bool TfrmMain::IsRequired(const db::Field &field)
-{
-    if (!field.required)
-        return false;
-    ui::prompter().info(QStringLiteral("Attenzione! Questo campo è obbligatorio!"));
-    return true;
-}
+bool TfrmMain::IsRequired(const db::Field &field) { return TfrmListaDlg::IsRequired(field); }
 
 bool TfrmMain::CheckRequired(ui::DBEdit *editBox)
 {

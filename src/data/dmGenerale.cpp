@@ -164,6 +164,7 @@ void TdmGenerale::createSharedDataSets()
         ds->AfterDelete = changed;
     }
 
+    createMovementDataSets();
     qGenerica = list(QStringLiteral("qGenerica"), {QStringLiteral("SELECT * FROM dummy")});
 }
 
@@ -337,8 +338,7 @@ void TdmGenerale::OpenDatabase()
         ds->close();
         ds->open();
     }
-    if (db::DataSet *tabDoc = findChild<db::DataSet *>(QStringLiteral("tabDoc")))
-        tabDoc->last();
+    tabDoc->last();
 }
 
 void TdmGenerale::CloseDatabase()

@@ -5,6 +5,7 @@
 #include "db/Firebird.h"
 
 #include <QObject>
+#include <functional>
 #include <QPointer>
 #include <QString>
 #include <vector>
@@ -83,6 +84,37 @@ public:
     db::DataSet *qGenerica = nullptr;
     db::DataSet *tabAnag = nullptr;   // suppliers
 
+    // --- movements (dmMovimenti.cpp) ------------------------------------------------------------
+    // The documents of loads ("C"), production runs ("P") and other uses ("S"), filtered by kind
+    // (line 8) and date (line 9) by the movement window, and the rows of the current document
+    // (line 2, see RileggiRighe).
+    db::DataSet *tabDoc = nullptr;
+    db::DataSet *tabRighe = nullptr;
+    // The command that opens the supplier card on a new supplier, offered by the supplier lookup of
+    // a load ("Nuovo"); given by the main window.
+    std::function<void()> ApriNuovoFornitore;
+    // Re-reads the rows of the current document: " WHERE r.doc_id = 0" followed by its ID at line 2
+    // (nothing when the line is already that).
+    void RileggiRighe();
+    void tabDocNewRecord(db::DataSet &ds);
+    // The checks of a document before it is posted: the first that fails shows its message,
+    // announces the column to focus (documentoRifiutato) and refuses the post.
+    void tabDocBeforePost(db::DataSet &ds);
+    // A production run's product or quantity changed: its final weight follows (unless it is the one
+    // being converted back), its rows are deleted and one row per component of the recipe is written.
+    void Esplosione();
+    // Its final weight changed: the run quantity follows (which explodes again). A recipe without a
+    // final-weight factor refuses the value (ControllaPesoFinale, the validation of QTA_PF).
+    void DaPesoFinale();
+    void ControllaPesoFinale(db::Field &f);
+    // The recipe's final weight for 1000 units of run quantity (0 when it has none).
+    db::Decimal FattorePesoFinale(qint64 recipe);
+    // QUANTITA of the row being edited = QTA_USO + QTA_SCARTO, as stored (two places each).
+    void QuantitaRiga();
+    // Unit, state category and availability of the row being edited: the ingredient's stock once
+    // the row, as edited, is saved.
+    void DisponibilitaRiga();
+
     // --- shared rules ------------------------------------------------------------------------
     // Puts a new key from the keygen counter into keyField of the record being inserted. A "No"
     // to the retry question abandons the insertion (db::Abort).
@@ -140,10 +172,16 @@ signals:
     void companyDataRead(const QString &companyName, const QString &vatNumber, const QString &certificationCode);
     // The working connection and its datasets are open: the program may start its work.
     void dataReady();
+    // A document check refused a post: the column of the documents list to focus ("Num. doc.", ...).
+    void documentoRifiutato(const QString &column);
 
 private:
     void readCodici();
     void createSharedDataSets();
+    void createMovementDataSets();
+    bool guardAvanti_ = false;        // the final weight is being computed from the run quantity
+    bool guardIndietro_ = false;      // the run quantity is being computed from the final weight
+    bool esplosioneInCorso_ = false;  // the explosion is writing rows
     Codici codici_;
     std::vector<QPointer<db::DataSet>> working_;
 };

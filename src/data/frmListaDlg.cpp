@@ -606,6 +606,42 @@ bool TfrmListaDlg::ListaDB(db::Field &field, bool byValue, const QString &filter
     return ShowInField(field, byValue);
 }
 
+bool TfrmListaDlg::CheckLookUpDesc(db::Field &field, const QString &filter, std::function<void()> onNew)
+{
+    if (LookupRunning)
+        return true;   // a write of the running lookup itself
+    if (!ListActive && onNew)
+        ListParams.OnNew = std::move(onNew);
+    // The new-record command belongs to this lookup alone, shown or not.
+    auto dropOnNew = qScopeGuard([this] {
+        if (!ListActive)
+            ListParams.OnNew = nullptr;
+    });
+    if (!field.asString().isEmpty()) {
+        LookupRunning = true;
+        auto running = qScopeGuard([this] { LookupRunning = false; });
+        return ListaDB(field, true, filter);
+    }
+    // Emptied: a required field refuses before anything changes, so that the name and the code of
+    // the record still agree; otherwise the code goes too.
+    if (IsRequired(field))
+        return false;
+    const QString &codeName = field.lookup.CodeField;
+    if (!codeName.isEmpty() && codeName.compare(field.name(), Qt::CaseInsensitive) != 0) {
+        if (db::Field *code = field.dataSet().findField(codeName); code && !code->isNull())
+            code->clear();
+    }
+    return true;
+}
+
+bool TfrmListaDlg::IsRequired(const db::Field &field)
+{
+    if (!field.required)
+        return false;
+    ui::prompter().info(QStringLiteral("Attenzione! Questo campo è obbligatorio!"));
+    return true;
+}
+
 bool TfrmListaDlg::ListSearch(db::Field &field)
 {
     if (ListActive)

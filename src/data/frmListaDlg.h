@@ -76,6 +76,13 @@ public:
     bool CheckCodiceDesc(db::Field &field);
     // The lookup of a field from its settings, with an extra condition (may be empty).
     bool ListaDB(db::Field &field, bool byValue, const QString &filter);
+    // The lookup of a description field whose text was changed, run from its OnValidate (which
+    // aborts when this returns false, abandoning the change); onNew: the command that opens the
+    // archive window on a new record ("Nuovo"), for this lookup only. An emptied text empties the
+    // code field, unless the field is required: then its message, false.
+    bool CheckLookUpDesc(db::Field &field, const QString &filter = QString(), std::function<void()> onNew = {});
+    // "Attenzione! Questo campo è obbligatorio!" and true when the field is required.
+    static bool IsRequired(const db::Field &field);
     // Lets the user choose a record of the field's own dataset and moves the dataset to it; true when
     // the dataset moved.
     bool ListSearch(db::Field &field);

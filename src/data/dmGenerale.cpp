@@ -329,16 +329,17 @@ void TdmGenerale::OpenDatabase()
     DB1.open(databaseFile(), connectParams());
     ta1.start();
     // Every dataset of the working connection opens, in order; the scratch queries are opened by
-    // whoever fills them.
+    // whoever fills them. The movement documents and rows are opened by the movement window with
+    // its kind and date: unfiltered, ten years of documents with their costs would slow every start.
     for (db::DataSet *ds : WorkingDataSets()) {
         if (ds == qGenerica || ds->objectName() == QLatin1String("qLista"))
             continue;
         if (&ds->transaction() != &ta1)
             continue;
         ds->close();
-        ds->open();
+        if (ds != tabDoc && ds != tabRighe)
+            ds->open();
     }
-    tabDoc->last();
 }
 
 void TdmGenerale::CloseDatabase()

@@ -71,6 +71,8 @@ void set(db::DataSet &ds, const char *field, const QVariant &v)
 db::DataSet &newDocument(const char *kind)
 {
     ValoriMovimenti().MovementKind = QString::fromLatin1(kind);
+    if (!dmGenerale->tabDoc->active())
+        dmGenerale->tabDoc->open();   // as the movement window opens it
     dmGenerale->tabDoc->append();
     return *dmGenerale->tabDoc;
 }

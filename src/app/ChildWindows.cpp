@@ -7,6 +7,7 @@
 #include "ingredients/frmCategorie.h"
 #include "recipes/frmRicette.h"
 #include "recipes/frmRicetteG.h"
+#include "stock/frmCarico.h"
 #include "suppliers/frmAnagraf.h"
 #include "suppliers/frmFornitori.h"
 
@@ -20,4 +21,5 @@ void TfrmMain::RegisterChildWindows()
     registerChildWindow(QStringLiteral("frmArtico"), [] { return new TfrmArtico; });
     registerChildWindow(QStringLiteral("frmRicetteG"), [] { return new TfrmRicetteG; });
     registerChildWindow(QStringLiteral("frmRicette"), [] { return new TfrmRicette; });
+    registerChildWindow(QStringLiteral("frmCarico"), [] { return new TfrmCarico; });
 }

@@ -105,11 +105,10 @@ void TestStartup::openDatabaseEnablesTheMenusAndTheCommands()
     QTRY_VERIFY_WITH_TIMEOUT(frm.Caricomagazzino1->isEnabled(), 3000);
     QVERIFY(!frm.Timer1->isActive());
 
-    // A window not written yet: the feature-in-preparation box, after the mode is set.
+    // A window not written yet: the feature-in-preparation box.
     prompter.expectDialog(QStringLiteral("In fase di realizzazione..."));
-    frm.Produzione1->trigger();
+    frm.Riepiloghi1->trigger();
     prompter.verifyDone();
-    QCOMPARE(frm.MovementKind, QStringLiteral("P"));
 
     // An existing window comes forward instead: no second window, no box.
     auto *carico = new QWidget;

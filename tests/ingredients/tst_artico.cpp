@@ -623,11 +623,12 @@ void TestArtico::waysToOtherWindows()
     } clicks[] = {{9001, 9001, "C"}, {9002, 9002, "S"}, {9007, 9007, "P"}};
     for (const auto &c : clicks) {
         QVERIFY(card->qStorico->locate(QStringLiteral("ID_RIGA"), c.row));
-        if (!ctx.frm->isChildWindowRegistered(QStringLiteral("frmCarico")))
-            ctx.prompter.expectDialog(Working, ScriptedPrompter::acceptDialog);
         emit card->grdStorico->view()->doubleClicked(card->grdStorico->view()->currentIndex());
         ctx.prompter.verifyDone();
-        QCOMPARE(ctx.frm->DocDaMostrare, c.doc);
+        // The movement window, in the kind of the document and on it.
+        QCOMPARE(ctx.frm->ActiveChild()->objectName(), QStringLiteral("frmCarico"));
+        QCOMPARE(dmGenerale->tabDoc->fieldByName(QStringLiteral("ID")).asInteger(), c.doc);
+        QCOMPARE(ctx.frm->DocDaMostrare, qint64(0));
         QCOMPARE(ctx.frm->GenereDaMostrare, QString::fromLatin1(c.genere));
         QCOMPARE(ctx.frm->MovementKind, QString::fromLatin1(c.genere));
     }

@@ -367,11 +367,13 @@ void TestFornitori::loadsFollowTheCurrentSupplier()
 
     // Double-click on a load: the movement window's command on its document.
     q->locate(QStringLiteral("ID_RIGA"), 201);
-    ctx.prompter.expectDialog(QStringLiteral("In fase di realizzazione..."), ScriptedPrompter::acceptDialog);
     emit card->grdCarichi->view()->doubleClicked(card->grdCarichi->view()->currentIndex());
     ctx.prompter.verifyDone();
-    QCOMPARE(ctx.frm->DocDaMostrare, qint64(2));
+    QCOMPARE(ctx.frm->ActiveChild()->objectName(), QStringLiteral("frmCarico"));
+    QCOMPARE(dmGenerale->tabDoc->fieldByName(QStringLiteral("ID")).asInteger(), qint64(2));
+    QCOMPARE(ctx.frm->DocDaMostrare, qint64(0));
     QCOMPARE(ctx.frm->MovementKind, QStringLiteral("C"));
+    ctx.frm->ActivateMDI(QStringLiteral("frmFornitori"));
 
     // Not while a change is pending: only the pending-changes message.
     ctx.frm->DocDaMostrare = 0;

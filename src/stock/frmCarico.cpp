@@ -252,6 +252,26 @@ void TfrmCarico::buildPanels()
                            {QStringLiteral("QTA_USO"), QStringLiteral("Q.ta"), 80},
                            {QStringLiteral("QTA_DISPO"), QStringLiteral("Giacenza"), 90, true}});
     grdRigheCarico->setLookup(QStringLiteral("STATO"), qStatiCat, QStringLiteral("STATO"), QStringLiteral("STATO_DESC"));
+    // The states offered are those allowed for the ingredient's state category; none: no list.
+    grdRigheCarico->setLookupHooks(
+        QStringLiteral("STATO"),
+        [this] {
+            const QString category = dmGenerale->tabRighe->fieldByName(QStringLiteral("CAT_STATO")).asString();
+            qStatiCat->close();
+            qStatiCat->SelectSQL[2] = QStringLiteral(" WHERE s.categoria = ") + db::quoted(category);
+            qStatiCat->open();
+            if (!category.isEmpty() && !qStatiCat->isEmpty())
+                return true;
+            qStatiCat->close();
+            qStatiCat->SelectSQL[2] = QStringLiteral(" WHERE s.categoria = s.categoria");
+            qStatiCat->open();
+            return false;
+        },
+        [this] {
+            qStatiCat->close();
+            qStatiCat->SelectSQL[2] = QStringLiteral(" WHERE s.categoria = s.categoria");
+            qStatiCat->open();
+        });
 
     pnlProduzione = panel(QStringLiteral(" Produzione "), left);
     grdProduzione = grid(doc, pnlProduzione, QStringLiteral("grdProduzione"),

@@ -271,7 +271,33 @@ public:
         if (!f)
             return nullptr;
         if (const GridLookup *lookup = grid_->setup_.lookupOf(col->field)) {
+            if (lookup->beforeOpen) {
+                grid_->lookupOpen_ = true;
+                bool open = false;
+                try {
+                    open = lookup->beforeOpen();
+                } catch (...) {
+                }
+                if (!open) {
+                    grid_->lookupOpen_ = false;
+                    return nullptr;
+                }
+            }
             auto *combo = new QComboBox(parent);
+            if (lookup->afterClose) {
+                QPointer<DataGrid> grid = grid_;
+                const std::function<void()> afterClose = lookup->afterClose;
+                QObject::connect(combo, &QObject::destroyed, grid_, [grid, afterClose] {
+                    if (!grid)
+                        return;
+                    grid->lookupOpen_ = false;
+                    try {
+                        afterClose();
+                    } catch (...) {
+                    }
+                    grid->rebuildLookups();
+                });
+            }
             if (!f->required)
                 combo->addItem(QString(), QString());
             if (lookup->list && lookup->list->active()) {
@@ -609,8 +635,19 @@ void DataGrid::setLookup(const QString &field, db::DataSet *list, const QString 
     rebuildLookups();
 }
 
+void DataGrid::setLookupHooks(const QString &field, std::function<bool()> beforeOpen, std::function<void()> afterClose)
+{
+    auto it = setup_.lookups.find(field.toUpper());
+    if (it == setup_.lookups.end())
+        return;
+    it->beforeOpen = std::move(beforeOpen);
+    it->afterClose = std::move(afterClose);
+}
+
 void DataGrid::rebuildLookups()
 {
+    if (lookupOpen_)
+        return;
     lookupTexts_.build(setup_);
     view_->viewport()->update();
 }

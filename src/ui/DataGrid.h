@@ -48,6 +48,9 @@ public:
     bool isColumnVisible(const QString &field) const;
     // A coded column: shows the description of its code and is edited with a drop-down of the list.
     void setLookup(const QString &field, db::DataSet *list, const QString &codeField, const QString &descField);
+    // What runs as the drop-down of a coded column opens (it may refuse to open) and closes: a list
+    // narrowed to the current record's choices, and widened again afterwards.
+    void setLookupHooks(const QString &field, std::function<bool()> beforeOpen, std::function<void()> afterClose);
     void setMergedColumns(const QStringList &fields);
     // Suspends (false) or restores the merging of the merged columns.
     void setMerging(bool on);
@@ -94,6 +97,7 @@ signals:
 private:
     // Whether the grid may take the focus: shown, and in the active page of its window area.
     bool ownsActiveWindow() const;
+    bool lookupOpen_ = false;   // a hooked drop-down is open: the shown descriptions are kept
     friend class DataGridView;
     friend class DataGridHeader;
     friend class DataGridFooter;

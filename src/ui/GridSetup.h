@@ -25,6 +25,10 @@ struct GridLookup {
     QPointer<db::DataSet> list;
     QString codeField;
     QString descField;
+    // Run as the drop-down is about to open (false: it does not open) and after it closed; while it
+    // is open the descriptions shown in the other rows stay as they were.
+    std::function<bool()> beforeOpen;
+    std::function<void()> afterClose;
 };
 
 struct GridSetup {

@@ -4,6 +4,8 @@
 #include "app/ProgramContext.h"
 #include "data/ValoriMovimenti.h"
 #include "stock/frmCarico.h"
+#include "data/frmListaDlg.h"
+#include "suppliers/frmFornitori.h"
 #include "ui/DBNavigator.h"
 #include "ui/DataGrid.h"
 
@@ -70,6 +72,9 @@ private slots:
     void dateSelector();
     void productionRunFromCommandToStock();
     void openedOnADocumentOfAnotherDate();
+    void tabFromTheSupplierAndTheFirstRow();
+    void statesOfTheIngredientOnly();
+    void newSupplierThroughTheLookupComesBackIntoTheLoad();
 };
 
 void TestCarico::threeModes()
@@ -198,6 +203,113 @@ void TestCarico::openedOnADocumentOfAnotherDate()
     QCOMPARE(dmGenerale->tabDoc->fieldByName("ID").asInteger(), qint64(8001));
     QCOMPARE(ctx.frm->DocDaMostrare, qint64(0));
     QCOMPARE(dmGenerale->tabRighe->recordCount(), 1);
+    ctx.prompter.verifyDone();
+}
+
+void TestCarico::tabFromTheSupplierAndTheFirstRow()
+{
+    ProgramContext ctx(true);
+    TfrmCarico *w = open(ctx, ctx.frm->Caricomagazzino1);
+    ctx.frm->DBNavigator1->button(ui::DBNavigator::Insert)->click();
+    ui::DataGrid *docs = w->grdDocCarico;
+    docs->setCurrentCell(dmGenerale->tabDoc->recNo(), QStringLiteral("ANAGR_ID_DESC"));
+    docs->view()->setFocus(Qt::OtherFocusReason);
+    // Tab from "Fornitore" without a document number: its message, the focus on "Num. doc.".
+    ctx.prompter.expectInfo(QStringLiteral("Inserire il numero documento prima di continuare!"));
+    QTest::keyClick(docs->view(), Qt::Key_Tab);
+    ctx.prompter.verifyDone();
+    QCOMPARE(docs->currentField(), QStringLiteral("NUMERO"));
+    QVERIFY(docs->view()->hasFocus());
+    QCOMPARE(dmGenerale->tabDoc->state(), db::DataSetState::Insert);
+
+    // Complete: Tab goes on into the empty rows list, which starts the first row on "Ingrediente".
+    db::DataSet *doc = dmGenerale->tabDoc;
+    doc->fieldByName(QStringLiteral("NUMERO")).setValue(QStringLiteral("77"));
+    doc->fieldByName(QStringLiteral("TIPO")).setValue(QStringLiteral("DDT"));
+    doc->fieldByName(QStringLiteral("ANAGR_ID")).setValue(1);
+    docs->setCurrentCell(doc->recNo(), QStringLiteral("ANAGR_ID_DESC"));
+    QTest::keyClick(docs->view(), Qt::Key_Tab);
+    QCOMPARE(doc->state(), db::DataSetState::Browse);
+    QVERIFY(w->grdRigheCarico->view()->hasFocus());
+    QCOMPARE(dmGenerale->tabRighe->state(), db::DataSetState::Insert);
+    QCOMPARE(w->grdRigheCarico->currentField(), QStringLiteral("ART_ID_DESC"));
+    QCOMPARE(ctx.frm->dsCorrente(), dmGenerale->tabRighe);
+    ctx.frm->sbRollbackClick();
+    ctx.prompter.verifyDone();
+}
+
+void TestCarico::statesOfTheIngredientOnly()
+{
+    ProgramContext ctx(true);
+    TfrmCarico *w = open(ctx, ctx.frm->Caricomagazzino1);
+    db::DataSet *rows = dmGenerale->tabRighe;
+    QVERIFY(rows->recordCount() > 0);
+    ui::DataGrid *g = w->grdRigheCarico;
+    auto editorOf = [&](int record) {
+        g->setCurrentCell(record, QStringLiteral("STATO"));
+        g->view()->edit(g->indexOf(record, QStringLiteral("STATO")));
+        return qobject_cast<QComboBox *>(g->view()->indexWidget(g->indexOf(record, QStringLiteral("STATO"))));
+    };
+    // Whole milk (state category S01): its own states only, and every state described again after.
+    rows->edit();
+    rows->fieldByName(QStringLiteral("ART_ID")).setValue(2);
+    QCOMPARE(rows->fieldByName(QStringLiteral("CAT_STATO")).asString(), QStringLiteral("S01"));
+    QComboBox *combo = editorOf(rows->recNo());
+    QVERIFY(combo);
+    QStringList offered;
+    for (int i = 0; i < combo->count(); ++i)
+        offered << combo->itemData(i).toString();
+    offered.removeAll(QString());
+    QCOMPARE(offered, (QStringList{"CON", "FRE", "PST", "REF", "UHT"}));   // not the powders' "POL"
+    g->view()->closePersistentEditor(g->indexOf(rows->recNo(), QStringLiteral("STATO")));
+    QTest::keyClick(combo, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(w->qStatiCat->SelectSQL[2], QStringLiteral(" WHERE s.categoria = s.categoria"));
+    // Water has no state category: no list at all.
+    rows->fieldByName(QStringLiteral("ART_ID")).setValue(1);
+    QVERIFY(!editorOf(rows->recNo()));
+    rows->cancel();
+    ctx.frm->sbRollbackClick();
+    ctx.prompter.verifyDone();
+}
+
+void TestCarico::newSupplierThroughTheLookupComesBackIntoTheLoad()
+{
+    ProgramContext ctx(true);
+    TfrmCarico *w = open(ctx, ctx.frm->Caricomagazzino1);
+    ctx.frm->DBNavigator1->button(ui::DBNavigator::Insert)->click();
+    db::DataSet *doc = dmGenerale->tabDoc;
+    const qint64 id = doc->fieldByName(QStringLiteral("ID")).asInteger();
+    doc->fieldByName(QStringLiteral("NUMERO")).setValue(QStringLiteral("N-1"));
+    doc->fieldByName(QStringLiteral("TIPO")).setValue(QStringLiteral("DDT"));
+    // A name no supplier has: the list offers "Nuovo", which opens the supplier card on a new one.
+    ctx.prompter.expectDialog(QStringLiteral("Lista"), [](QDialog *d) {
+        auto *dlg = static_cast<TfrmListaDlg *>(d);
+        [&] { QVERIFY(dlg->btnNuovo->isEnabled()); }();
+        dlg->btnNuovo->click();
+        return dlg->result();
+    });
+    ui::DataGrid *docs = w->grdDocCarico;
+    docs->model()->setData(docs->indexOf(doc->recNo(), QStringLiteral("ANAGR_ID_DESC")), QStringLiteral("Caseificio Nuovo"),
+                           Qt::EditRole);
+    ctx.prompter.verifyDone();
+    auto *card = qobject_cast<TfrmFornitori *>(ctx.frm->ActiveChild());
+    QVERIFY(card);
+    QVERIFY(ctx.frm->InsertDaLista);
+    const qint64 supplier = dmGenerale->tabAnag->fieldByName(QStringLiteral("ID")).asInteger();
+    dmGenerale->tabAnag->fieldByName(QStringLiteral("RAGIONE")).setValue(QStringLiteral("Caseificio Nuovo s.r.l."));
+    ctx.frm->sbCommit->click();
+    ctx.prompter.verifyDone();
+    // Back in the load: the new supplier, the load still being typed.
+    QCOMPARE(ctx.frm->ActiveChild(), w);
+    QCOMPARE(doc->fieldByName(QStringLiteral("ID")).asInteger(), id);
+    QCOMPARE(doc->fieldByName(QStringLiteral("ANAGR_ID")).asInteger(), supplier);
+    QCOMPARE(doc->fieldByName(QStringLiteral("ANAGR_ID_DESC")).asString(), QStringLiteral("Caseificio Nuovo s.r.l."));
+    QVERIFY(doc->isEditing());
+    // Cancel takes both away.
+    ctx.frm->sbRollbackClick();
+    QCOMPARE(db::selectValue(dmGenerale->ta1, QStringLiteral("SELECT COUNT(*) FROM anagrafica WHERE id = %1").arg(supplier)).toInt(), 0);
+    QCOMPARE(db::selectValue(dmGenerale->ta1, QStringLiteral("SELECT COUNT(*) FROM documenti WHERE id = %1").arg(id)).toInt(), 0);
     ctx.prompter.verifyDone();
 }
 

@@ -74,10 +74,24 @@ void TdmGenerale::createMovementDataSets()
     tabDoc->AfterInsert = changed;
     tabDoc->AfterEdit = changed;
     tabDoc->AfterDelete = changed;
+    // A row being typed is posted before the document changes (a row without an ingredient just
+    // goes); a refused one keeps the document where it is.
+    tabDoc->BeforeScroll = [this](db::DataSet &) {
+        if (tabRighe && tabRighe->isEditing()) {
+            try {
+                tabRighe->post();
+            } catch (const db::Abort &) {
+                if (tabRighe->isEditing())
+                    throw;
+            }
+        }
+    };
     tabDoc->AfterScroll = [this](db::DataSet &ds) {
         if (!ds.controlsDisabled())
             RileggiRighe();
     };
+    // A new document given up: the rows are those of the document now current.
+    tabDoc->AfterCancel = [this](db::DataSet &) { RileggiRighe(); };
     for (const char *name : {"QUANTITA", "QTA_PF", "PREZZO"}) {
         db::Field &f = tabDoc->declareField(QString::fromLatin1(name), db::FieldType::Decimal);
         f.displayFormat = QStringLiteral("#,##0.00");

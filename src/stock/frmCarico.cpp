@@ -140,25 +140,30 @@ TfrmCarico::TfrmCarico() : TfrmMDIChild(QStringLiteral("frmCarico"))
     connect(rows, &db::DataSet::currentChanged, this, [this] { AggiornaSaldo(); });
     connect(rows, &db::DataSet::contentReset, this, [this] { AggiornaSaldo(); });
     connect(dmGenerale, &TdmGenerale::documentoRifiutato, this, [this](const QString &column) { focusColumn(column); });
-    // The navigator acts on the rows while a rows list of loads or other uses has the focus.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+    connect(rows, &db::DataSet::recordChanged, this, [this] { AggiornaSaldo(); });
+    // Entering an empty rows list of loads or other uses starts its first row.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *before, QWidget *now) {
         if (!now || !isAncestorOf(now))
             return;
-        const bool inRows = (grdRigheCarico->isAncestorOf(now) || grdElencoUsi->isAncestorOf(now));
-        db::DataSet *target = inRows ? dmGenerale->tabRighe : dmGenerale->tabDoc;
-        if (MainDataSet == target)
-            return;
-        MainDataSet = target;
-        if (frmMain && frmMain->BoundChild() == this)
-            frmMain->setDsCorrente(target);
-        // Entering an empty rows list starts its first row.
-        if (inRows && dmGenerale->tabRighe->active() && dmGenerale->tabRighe->isEmpty() &&
-            dmGenerale->tabDoc->active() && !dmGenerale->tabDoc->isEmpty())
-            ui::userAction([this] {
-                dmGenerale->tabRighe->append();
-                if (ui::DataGrid *g = gridRighe())
-                    g->setCurrentCell(dmGenerale->tabRighe->recNo(), QStringLiteral("ART_ID_DESC"));
-            });
+        for (ui::DataGrid *g : {grdRigheCarico, grdElencoUsi}) {
+            if (!g->isAncestorOf(now) || (before && g->isAncestorOf(before)))
+                continue;
+            db::DataSet *rows = dmGenerale->tabRighe;
+            if (rows->active() && rows->isEmpty() && dmGenerale->tabDoc->active() && !dmGenerale->tabDoc->isEmpty())
+                ui::userAction([this] { NuovaRiga(); });
+        }
+    });
+    // A new document: the focus on the first column to fill.
+    connect(doc, &db::DataSet::recordInserted, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            ui::DataGrid *docs = gridDocumenti();
+            if (!docs || dmGenerale->tabDoc->state() != db::DataSetState::Insert)
+                return;
+            const QString first = modo_ == QLatin1String("C")   ? QStringLiteral("NUMERO")
+                                  : modo_ == QLatin1String("P") ? QStringLiteral("ART_ID_BASE")
+                                                                : QStringLiteral("DATA");
+            docs->setCurrentCell(dmGenerale->tabDoc->recNo(), first);
+        });
     });
 
     // At creation: all dates, the documents of no kind yet (the activation applies the mode).
@@ -218,10 +223,21 @@ void TfrmCarico::buildHeader()
     h->addWidget(chkPreferiti);
     h->addStretch();
 
-    connect(cmbData, &QComboBox::currentIndexChanged, this, [this] {
+    connect(cmbData, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (inFiltro_) {
+            AggiornaConteggio();
+            return;
+        }
+        // Another date reads the documents again: not while something typed is pending.
+        if (frmMain && !frmMain->CanClose()) {
+            inFiltro_ = true;
+            cmbData->setCurrentIndex(shownDate_);
+            inFiltro_ = false;
+            return;
+        }
+        shownDate_ = index;
         AggiornaConteggio();
-        if (!inFiltro_)
-            ui::userAction([this] { FiltroData(); });
+        ui::userAction([this] { FiltroData(); });
     });
     auto *layout = new QGridLayout(this);
     layout->setContentsMargins(10, 8, 10, 8);
@@ -315,6 +331,16 @@ void TfrmCarico::buildPanels()
                          {QStringLiteral("QTA_USO"), QStringLiteral("Q.ta"), 80},
                          {QStringLiteral("QTA_DISPO"), QStringLiteral("Giacenza"), 90, true}});
     grdElencoUsi->setLookup(QStringLiteral("TIPO_USO"), qAltriUsi, QStringLiteral("VALORE"), QStringLiteral("DESCRIZIONE"));
+    // A kind of use chosen is posted at once; so is a product chosen for a run that has its quantity
+    // (without one, the quantity's message would only interrupt the user on the way to typing it).
+    grdElencoUsi->setLookupHooks(QStringLiteral("TIPO_USO"), [] { return true; }, [rows] {
+        if (rows->isEditing())
+            ui::userAction([rows] { rows->post(); });
+    });
+    grdProduzione->setLookupHooks(QStringLiteral("ART_ID_BASE"), [] { return true; }, [doc] {
+        if (doc->isEditing() && !doc->fieldByName(QStringLiteral("QUANTITA")).asDecimal().isZero())
+            ui::userAction([doc] { doc->post(); });
+    });
 
     for (ui::DataGrid *g : {grdSviluppo, grdAssistente, grdElencoUsi})
         g->setCellStyle([rows](int record, const QString &) { return coloreGiacenza(rows, record); });
@@ -403,13 +429,14 @@ void TfrmCarico::ApplicaModo(const QString &mode)
     const bool changed = mode != modo_;
     modo_ = mode;
     ValoriMovimenti().MovementKind = mode;
-    grdAssistente->hide();
+    if (changed)
+        grdAssistente->hide();
     const bool load = mode == QLatin1String("C"), run = mode == QLatin1String("P"), use = mode == QLatin1String("S");
     pnlDocCarico->setVisible(load);
     pnlRigheCarico->setVisible(load);
     pnlProduzione->setVisible(run);
     pnlSviluppo->setVisible(run);
-    grdSviluppo->setVisible(run);
+    grdSviluppo->setVisible(run && !grdAssistente->isVisibleTo(pnlSviluppo));
     btnAssistente->setVisible(run);
     pnlAltriUsi->setVisible(use);
     pnlElencoUsi->setVisible(use);
@@ -435,8 +462,14 @@ void TfrmCarico::ApplicaModo(const QString &mode)
         qDate->SelectSQL[7] = kindLine;
         RileggiDate();
         // A date without documents of this kind shows nothing: back to all dates.
-        if (doc->isEmpty() && cmbData->currentIndex() > 0)
+        if (doc->isEmpty() && cmbData->currentIndex() > 0) {
+            inFiltro_ = true;
             cmbData->setCurrentIndex(0);
+            shownDate_ = 0;
+            inFiltro_ = false;
+            AggiornaConteggio();
+            FiltroData();
+        }
     }
 }
 
@@ -453,12 +486,10 @@ void TfrmCarico::RileggiDate()
                          qDate->fieldByName(QStringLiteral("DATA")).value());
     }
     const int again = cmbData->findText(shown);
-    inFiltro_ = false;
     // The date shown before stays when this kind has it; otherwise all dates.
-    if (again > 0 && again != cmbData->currentIndex())
-        cmbData->setCurrentIndex(again);
-    else if (again <= 0)
-        cmbData->setCurrentIndex(0);
+    cmbData->setCurrentIndex(again > 0 ? again : 0);
+    shownDate_ = cmbData->currentIndex();
+    inFiltro_ = false;
     FiltroData();
     AggiornaConteggio();
 }
@@ -517,7 +548,12 @@ void TfrmCarico::FormActivate()
         const qint64 id = std::exchange(frmMain->DocDaMostrare, 0);
         db::DataSet *doc = dmGenerale->tabDoc;
         if (!doc->locate(QStringLiteral("ID"), id) && cmbData->currentIndex() != 0) {
+            inFiltro_ = true;
             cmbData->setCurrentIndex(0);   // all dates
+            shownDate_ = 0;
+            inFiltro_ = false;
+            AggiornaConteggio();
+            FiltroData();
             doc->locate(QStringLiteral("ID"), id);
         }
         dmGenerale->RileggiRighe();
@@ -553,6 +589,25 @@ bool TfrmCarico::FormKeyDown(QWidget *target, QKeyEvent *event)
     if ((grdSviluppo->isAncestorOf(target) || grdAssistente->isAncestorOf(target)) && mods == Qt::ControlModifier &&
         (event->key() == Qt::Key_Insert || event->key() == Qt::Key_Delete))
         return true;
+    // Load and other-use rows are added from the keyboard (Ctrl+Ins, or Down on the last row) and
+    // deleted without a question (Ctrl+Canc); the toolbar's navigator stays on the documents.
+    if (grdRigheCarico->isAncestorOf(target) || grdElencoUsi->isAncestorOf(target)) {
+        db::DataSet *rows = dmGenerale->tabRighe;
+        const bool last = rows->active() && (rows->isEmpty() || rows->recNo() == rows->recordCount() - 1);
+        if ((mods == Qt::ControlModifier && event->key() == Qt::Key_Insert) ||
+            (mods == Qt::NoModifier && event->key() == Qt::Key_Down && last &&
+             !(rows->state() == db::DataSetState::Insert && !rows->modified()))) {
+            ui::userAction([this] { NuovaRiga(); });
+            return true;
+        }
+        if (mods == Qt::ControlModifier && event->key() == Qt::Key_Delete) {
+            ui::userAction([rows] {
+                if (rows->active() && !rows->isEmpty())
+                    rows->remove();
+            });
+            return true;
+        }
+    }
     if (event->key() == Qt::Key_Tab && mods == Qt::NoModifier) {
         ui::DataGrid *docs = gridDocumenti();
         const QString field = docs->currentField();
@@ -565,6 +620,16 @@ bool TfrmCarico::FormKeyDown(QWidget *target, QKeyEvent *event)
         }
     }
     return TfrmMDIChild::FormKeyDown(target, event);
+}
+
+void TfrmCarico::NuovaRiga()
+{
+    db::DataSet *rows = dmGenerale->tabRighe;
+    rows->append();
+    if (ui::DataGrid *g = gridRighe()) {
+        g->setCurrentCell(rows->recNo(), QStringLiteral("ART_ID_DESC"));
+        g->view()->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void TfrmCarico::focusColumn(const QString &caption)

@@ -78,7 +78,10 @@ private:
     void AggiornaSaldo();
     void AggiornaConteggio();
     void focusColumn(const QString &caption);
+    // A new row of the rows list (the document is posted first), on "Ingrediente".
+    void NuovaRiga();
 
     QString modo_;
     bool inFiltro_ = false;
+    int shownDate_ = 0;   // the selector's entry in force
 };

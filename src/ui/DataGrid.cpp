@@ -66,6 +66,13 @@ public:
         updateGeometries();
         viewport()->update();
     }
+    // Writes what an open editor holds into the record (a post is about to write it).
+    void commitEditor()
+    {
+        if (state() == EditingState)
+            if (QWidget *editor = indexWidget(currentIndex()))
+                commitData(editor);
+    }
     // Closes an open editor without writing what it holds.
     void dropEditor()
     {
@@ -476,6 +483,8 @@ DataGrid::DataGrid(db::DataSet *ds, QWidget *parent) : QWidget(parent), ds_(ds)
     header_ = new DataGridHeader(this, view_);
     view_->setHorizontalHeader(header_);
     delegate_ = new DataGridDelegate(this, view_);
+    // Text typed into a cell whose editor is still open belongs to the record that is being posted.
+    connect(ds_, &db::DataSet::updateRecord, this, [this] { static_cast<DataGridView *>(view_)->commitEditor(); });
     view_->setItemDelegate(delegate_);
     view_->setShowGrid(false);
     view_->verticalHeader()->hide();

@@ -75,6 +75,9 @@ private slots:
     void tabFromTheSupplierAndTheFirstRow();
     void statesOfTheIngredientOnly();
     void newSupplierThroughTheLookupComesBackIntoTheLoad();
+    void nothingTypedIsLostOnTheWay();
+    void rowsFromTheKeyboard();
+    void tabWithTheFinalWeightStillInItsEditor();
 };
 
 void TestCarico::threeModes()
@@ -233,7 +236,7 @@ void TestCarico::tabFromTheSupplierAndTheFirstRow()
     QVERIFY(w->grdRigheCarico->view()->hasFocus());
     QCOMPARE(dmGenerale->tabRighe->state(), db::DataSetState::Insert);
     QCOMPARE(w->grdRigheCarico->currentField(), QStringLiteral("ART_ID_DESC"));
-    QCOMPARE(ctx.frm->dsCorrente(), dmGenerale->tabRighe);
+    QCOMPARE(ctx.frm->dsCorrente(), dmGenerale->tabDoc);   // the toolbar stays on the documents
     ctx.frm->sbRollbackClick();
     ctx.prompter.verifyDone();
 }
@@ -310,6 +313,101 @@ void TestCarico::newSupplierThroughTheLookupComesBackIntoTheLoad()
     ctx.frm->sbRollbackClick();
     QCOMPARE(db::selectValue(dmGenerale->ta1, QStringLiteral("SELECT COUNT(*) FROM anagrafica WHERE id = %1").arg(supplier)).toInt(), 0);
     QCOMPARE(db::selectValue(dmGenerale->ta1, QStringLiteral("SELECT COUNT(*) FROM documenti WHERE id = %1").arg(id)).toInt(), 0);
+    ctx.prompter.verifyDone();
+}
+
+void TestCarico::nothingTypedIsLostOnTheWay()
+{
+    ProgramContext ctx(true);
+    fixture();
+    TfrmCarico *w = open(ctx, ctx.frm->Caricomagazzino1);
+    db::DataSet *doc = dmGenerale->tabDoc;
+    db::DataSet *rows = dmGenerale->tabRighe;
+    QVERIFY(doc->locate(QStringLiteral("ID"), 8001));
+    // A row being typed is stored when another document becomes current.
+    rows->append();
+    rows->fieldByName(QStringLiteral("ART_ID")).setValue(9002);
+    rows->fieldByName(QStringLiteral("QTA_USO")).setValue(QVariant::fromValue(dec("3")));
+    const qint64 row = rows->fieldByName(QStringLiteral("ID")).asInteger();
+    doc->last();
+    QCOMPARE(db::selectValue(dmGenerale->ta1, QStringLiteral("SELECT doc_id FROM righe WHERE id = %1").arg(row)).toLongLong(),
+             qint64(8001));
+    // With that pending, another date is refused and the selector stays.
+    const QString shown = w->cmbData->currentText();
+    ctx.prompter.expectInfo(QStringLiteral("Modifiche in sospeso! Salvare o annullare prima di contiunuare."));
+    w->cmbData->setCurrentIndex(w->cmbData->findText(QStringLiteral("09/01/2024")));
+    ctx.prompter.verifyDone();
+    QCOMPARE(w->cmbData->currentText(), shown);
+    QCOMPARE(doc->SelectSQL[9], QStringLiteral("   AND data = data"));
+    // A new document given up: the rows shown are those of the document current again.
+    QVERIFY(ctx.frm->sbCommitClick());
+    ctx.frm->DBNavigator1->button(ui::DBNavigator::Insert)->click();
+    QCOMPARE(rows->recordCount(), 0);
+    doc->cancel();
+    QCOMPARE(rows->SelectSQL[2], QStringLiteral(" WHERE r.doc_id = 0") + doc->fieldByName(QStringLiteral("ID")).asString());
+    ctx.frm->sbRollbackClick();
+    ctx.prompter.verifyDone();
+}
+
+void TestCarico::rowsFromTheKeyboard()
+{
+    ProgramContext ctx(true);
+    fixture();
+    TfrmCarico *w = open(ctx, ctx.frm->Altriusi1);
+    ctx.frm->DBNavigator1->button(ui::DBNavigator::Insert)->click();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    db::DataSet *rows = dmGenerale->tabRighe;
+    w->grdElencoUsi->view()->setFocus(Qt::TabFocusReason);   // the first row starts by itself
+    QCOMPARE(rows->state(), db::DataSetState::Insert);
+    rows->fieldByName(QStringLiteral("ART_ID")).setValue(9001);
+    rows->fieldByName(QStringLiteral("QTA_USO")).setValue(QVariant::fromValue(dec("1")));
+    // A second and a third row, with the changes of the first still pending.
+    QTest::keyClick(w->grdElencoUsi->view(), Qt::Key_Insert, Qt::ControlModifier);
+    QCOMPARE(rows->recordCount(), 2);
+    rows->fieldByName(QStringLiteral("ART_ID")).setValue(9002);
+    rows->fieldByName(QStringLiteral("QTA_USO")).setValue(QVariant::fromValue(dec("2")));
+    QTest::keyClick(w->grdElencoUsi->view(), Qt::Key_Down);
+    QCOMPARE(rows->recordCount(), 3);
+    QCOMPARE(w->grdElencoUsi->currentField(), QStringLiteral("ART_ID_DESC"));
+    // The empty one goes; deleting a row asks nothing.
+    rows->cancel();
+    QCOMPARE(rows->recordCount(), 2);
+    QTest::keyClick(w->grdElencoUsi->view(), Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(rows->recordCount(), 1);
+    QVERIFY(ctx.frm->sbCommitClick());
+    QCOMPARE(ctx.otherSees(QStringLiteral("SELECT COUNT(*) FROM righe WHERE doc_id = %1")
+                               .arg(dmGenerale->tabDoc->fieldByName(QStringLiteral("ID")).asString()))
+                 .toInt(),
+             1);
+    ctx.prompter.verifyDone();
+}
+
+void TestCarico::tabWithTheFinalWeightStillInItsEditor()
+{
+    ProgramContext ctx(true);
+    fixture();
+    TfrmCarico *w = open(ctx, ctx.frm->Produzione1);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    ctx.frm->DBNavigator1->button(ui::DBNavigator::Insert)->click();
+    db::DataSet *doc = dmGenerale->tabDoc;
+    doc->fieldByName(QStringLiteral("ART_ID_BASE")).setValue(9100);
+    doc->fieldByName(QStringLiteral("QUANTITA")).setValue(QVariant::fromValue(dec("20")));
+    ui::DataGrid *g = w->grdProduzione;
+    const QModelIndex cell = g->indexOf(doc->recNo(), QStringLiteral("QTA_PF"));
+    g->view()->setFocus(Qt::OtherFocusReason);
+    g->setCurrentCell(doc->recNo(), QStringLiteral("QTA_PF"));
+    g->view()->edit(cell);
+    auto *editor = qobject_cast<QLineEdit *>(g->view()->indexWidget(cell));
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("30"));
+    QTest::keyClick(editor, Qt::Key_Tab);
+    // The typed weight counted: 24 litres, exploded, and the focus in the rows.
+    QCOMPARE(doc->fieldByName(QStringLiteral("QUANTITA")).asDecimal(), dec("24"));
+    QCOMPARE(doc->state(), db::DataSetState::Browse);
+    QVERIFY(w->grdSviluppo->view()->hasFocus());
+    QCOMPARE(w->grdSviluppo->cellText(0, QStringLiteral("QTA_USO")), QStringLiteral("3,00"));
+    ctx.frm->sbRollbackClick();
     ctx.prompter.verifyDone();
 }
 

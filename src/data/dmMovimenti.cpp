@@ -3,6 +3,7 @@
 // run with the link between its two quantities, and the availability figure of a row being edited.
 #include "dmGenerale.h"
 
+#include "Esplosione.h"
 #include "ValoriMovimenti.h"
 #include "frmListaDlg.h"
 #include "ui/Prompter.h"
@@ -38,10 +39,6 @@ void tableStatements(db::DataSet &ds, const QString &table, const QStringList &c
 }
 
 bool isZero(const db::Field &f) { return f.isNull() || f.asDecimal().isZero(); }
-
-// The value a two-place column will hold: every quantity of a row is kept with the places it is
-// stored with, so that QUANTITA = QTA_USO + QTA_SCARTO holds exactly as stored.
-db::Decimal twoPlaces(const db::Field &f) { return f.isNull() ? db::Decimal() : f.asDecimal().round(2); }
 
 } // namespace
 
@@ -278,40 +275,16 @@ void TdmGenerale::Esplosione()
     db::exec(ta1, QStringLiteral("DELETE FROM righe WHERE doc_id = ") + id);
     tabRighe->close();
     tabRighe->open();
-    struct Component {
-        qint64 ingredient;
-        db::Decimal perUnit;
-        db::Decimal waste;
-    };
-    QList<Component> components;
-    if (product) {
-        auto close = qScopeGuard([this] { qGenerica->close(); });
-        db::DataSet &q = Generica(QStringList{QStringLiteral("SELECT a.art_id_ingr, a.qta_scarico, s.perc_scarto"),
-                                              QStringLiteral("  FROM sottoarticoli a LEFT JOIN scarto_medio s ON (s.art_id = a.art_id_ingr)"),
-                                              QStringLiteral(" WHERE a.art_id_base = ") + base.asString() +
-                                                  QStringLiteral(" ORDER BY a.progr")}
-                                      .join(QLatin1Char('\n')));
-        for (int i = 0; i < q.recordCount(); ++i) {
-            const QVariant perUnit = q.valueAt(i, 1), waste = q.valueAt(i, 2);
-            components.append({q.valueAt(i, 0).toLongLong(),
-                               perUnit.isNull() ? db::Decimal() : perUnit.value<db::Decimal>(),
-                               waste.isNull() ? db::Decimal() : waste.value<db::Decimal>()});
-        }
-    }
+    const QList<movimenti::Componente> components =
+        product ? movimenti::ComponentiRicetta(ta1, base.asInteger()) : QList<movimenti::Componente>();
     // While the rows are written the availability is left to the database (read with the rows).
-    const db::Decimal runQuantity = quantity.asDecimal();
     esplosioneInCorso_ = true;
     try {
-        for (const Component &c : components) {
+        for (const movimenti::RigaEsplosa &r : movimenti::RigheEsplosione(components, quantity.asDecimal())) {
             tabRighe->append();
-            tabRighe->fieldByName(QStringLiteral("ART_ID")).setValue(c.ingredient);
-            const db::Decimal use = runQuantity * c.perUnit;
-            tabRighe->fieldByName(QStringLiteral("QTA_USO")).setValue(QVariant::fromValue(use));
-            // An average waste of 100 % or more cannot be: such a component is given no waste.
-            db::Decimal waste;
-            if (c.waste > db::Decimal() && c.waste < db::Decimal(100))
-                waste = use * c.waste / (db::Decimal(100) - c.waste);
-            tabRighe->fieldByName(QStringLiteral("QTA_SCARTO")).setValue(QVariant::fromValue(waste));
+            tabRighe->fieldByName(QStringLiteral("ART_ID")).setValue(r.ingredient);
+            tabRighe->fieldByName(QStringLiteral("QTA_USO")).setValue(QVariant::fromValue(r.use));
+            tabRighe->fieldByName(QStringLiteral("QTA_SCARTO")).setValue(QVariant::fromValue(r.waste));
             tabRighe->post();
         }
     } catch (...) {
@@ -382,8 +355,10 @@ void TdmGenerale::DaPesoFinale()
 void TdmGenerale::QuantitaRiga()
 {
     db::DataSet &row = *tabRighe;
-    const db::Decimal sum = twoPlaces(row.fieldByName(QStringLiteral("QTA_USO"))) +
-                            twoPlaces(row.fieldByName(QStringLiteral("QTA_SCARTO")));
+    const db::Field &use = row.fieldByName(QStringLiteral("QTA_USO"));
+    const db::Field &waste = row.fieldByName(QStringLiteral("QTA_SCARTO"));
+    const db::Decimal sum = movimenti::QuantitaMossa(use.isNull() ? db::Decimal() : use.asDecimal(),
+                                                     waste.isNull() ? db::Decimal() : waste.asDecimal());
     db::Field &quantity = row.fieldByName(QStringLiteral("QUANTITA"));
     if (quantity.isNull() || quantity.asDecimal() != sum)
         quantity.setValue(QVariant::fromValue(sum));

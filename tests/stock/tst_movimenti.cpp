@@ -4,6 +4,8 @@
 #include "app/ProgramContext.h"
 #include "data/ValoriMovimenti.h"
 
+#include "data/Esplosione.h"
+
 #include <QSignalSpy>
 #include <QToolButton>
 
@@ -93,6 +95,7 @@ private slots:
     void rowRules();
     void availabilityWhileEditing_data();
     void availabilityWhileEditing();
+    void demonstrationSeason();
 };
 
 void TestMovimenti::newDocumentTakesKindKeyAndLastDate()
@@ -321,6 +324,41 @@ void TestMovimenti::availabilityWhileEditing()
     QCOMPARE(txt(rows.fieldByName("QTA_DISPO").asDecimal()), otherArticle);
     rows.cancel();
     ctx.prompter.verifyDone();
+}
+
+void TestMovimenti::demonstrationSeason()
+{
+    ProgramContext ctx(true);
+    db::Transaction &tr = dmGenerale->ta1;
+    // Weeks of loads, runs and other uses.
+    QVERIFY(db::selectValue(tr, "SELECT COUNT(*) FROM documenti WHERE genere = 'P'").toInt() >= 20);
+    QVERIFY(db::selectValue(tr, "SELECT COUNT(*) FROM documenti WHERE genere = 'C'").toInt() >= 20);
+    QVERIFY(db::selectValue(tr, "SELECT COUNT(*) FROM documenti WHERE genere = 'S'").toInt() > 0);
+    // Every run holds exactly the rows its recipe and quantity explode into.
+    QList<QPair<qint64, qint64>> runs;   // document, recipe
+    QList<db::Decimal> litres;
+    {
+        db::Statement st(tr, QStringLiteral("SELECT id, art_id_base, quantita FROM documenti WHERE genere = 'P' ORDER BY id"));
+        auto rs = st.open();
+        while (rs->next()) {
+            runs << qMakePair(rs->value(0).toLongLong(), rs->value(1).toLongLong());
+            litres << rs->value(2).value<db::Decimal>();
+        }
+    }
+    for (int i = 0; i < runs.size(); ++i) {
+        QStringList expected;
+        for (const movimenti::RigaEsplosa &r :
+             movimenti::RigheEsplosione(movimenti::ComponentiRicetta(tr, runs[i].second), litres[i]))
+            expected << QStringLiteral("%1 %2 %3 %4")
+                            .arg(r.ingredient)
+                            .arg(txt(r.use.round(2)), txt(r.waste.round(2)), txt(movimenti::QuantitaMossa(r.use, r.waste)));
+        QCOMPARE(storedRows(runs[i].first), expected);
+    }
+    // The stock of every ingredient kept (all but the tap water) stays positive.
+    QCOMPARE(db::selectValue(tr, "SELECT COUNT(*) FROM disponibilita d JOIN articoli a ON a.id = d.art_id "
+                                 "WHERE d.qta_dispo < 0 AND a.categoria <> '00'")
+                 .toInt(),
+             0);
 }
 
 QTEST_MAIN(TestMovimenti)

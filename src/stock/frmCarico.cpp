@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -49,8 +50,12 @@ ui::DataGrid *grid(db::DataSet *ds, QGroupBox *box, const QString &name, const Q
     QFont plain = g->font();
     plain.setBold(false);
     g->setFont(plain);
-    auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(6, 6, 6, 6);
+    // A second list of the same panel (the assistant) shares its place, shown in turn.
+    auto *layout = qobject_cast<QBoxLayout *>(box->layout());
+    if (!layout) {
+        layout = new QVBoxLayout(box);
+        layout->setContentsMargins(6, 6, 6, 6);
+    }
     layout->addWidget(g);
     return g;
 }
@@ -292,9 +297,9 @@ void TfrmCarico::buildPanels()
     pnlProduzione = panel(QStringLiteral(" Produzione "), left);
     grdProduzione = grid(doc, pnlProduzione, QStringLiteral("grdProduzione"),
                          {{QStringLiteral("DATA"), QStringLiteral("Data"), 100},
-                          {QStringLiteral("ART_ID_BASE"), QStringLiteral("Prodotto"), 150},
-                          {QStringLiteral("QUANTITA"), QStringLiteral("Calcolo su acqua/latte"), 170},
-                          {QStringLiteral("QTA_PF"), QStringLiteral("Calcolo su peso finale"), 170},
+                          {QStringLiteral("ART_ID_BASE"), QStringLiteral("Prodotto"), 140},
+                          {QStringLiteral("QUANTITA"), QStringLiteral("Calcolo su acqua/latte"), 160},
+                          {QStringLiteral("QTA_PF"), QStringLiteral("Calcolo su peso finale"), 160},
                           {QStringLiteral("PREZZO"), QStringLiteral("Costo prodotto"), 110, true}});
     grdProduzione->setLookup(QStringLiteral("ART_ID_BASE"), qBasi, QStringLiteral("ID"), QStringLiteral("NOME"));
     pnlSviluppo = panel(QStringLiteral(" Sviluppo ricetta "), left);
@@ -305,14 +310,18 @@ void TfrmCarico::buildPanels()
                         {QStringLiteral("QTA_SCARTO"), QStringLiteral("Scarto"), 90},
                         {QStringLiteral("QTA_DISPO"), QStringLiteral("Giacenza"), 90, true}});
     grdAssistente = grid(rows, pnlSviluppo, QStringLiteral("grdAssistente"),
-                         {{QStringLiteral("ART_ID_DESC"), QStringLiteral("Ingrediente"), 330},
+                         {{QStringLiteral("ART_ID_DESC"), QStringLiteral("Ingrediente"), 420},
                           {QStringLiteral("QTA_USO"), QStringLiteral("Kg. / Lt."), 130},
                           {QStringLiteral("QTA_DISPO"), QStringLiteral("Giacenza"), 130}});
     grdAssistente->setReadOnly(true);
     QFont large = grdAssistente->font();
-    large.setPointSizeF(large.pointSizeF() * 1.6);
+    if (large.pointSizeF() > 0)
+        large.setPointSizeF(large.pointSizeF() * 1.6);
+    else
+        large.setPixelSize(int(QFontInfo(large).pixelSize() * 1.6));
     large.setBold(true);
     grdAssistente->setFont(large);
+    grdAssistente->view()->setFont(large);
     grdAssistente->hide();
 
     pnlAltriUsi = panel(QStringLiteral(" Altri usi "), left);

@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -112,6 +113,10 @@ void TestCarico::threeModes()
     w->btnAssistente->click();
     QVERIFY(w->grdAssistente->isVisible() && !w->grdSviluppo->isVisible());
     QCOMPARE(captions(w->grdAssistente), (QStringList{"Ingrediente", "Kg. / Lt.", "Giacenza"}));
+    QCoreApplication::processEvents();
+    // It takes the place of the rows list, not a corner of the panel.
+    QVERIFY(w->grdAssistente->height() > w->pnlSviluppo->height() / 2);
+    QVERIFY(QFontInfo(w->grdAssistente->view()->font()).pixelSize() > QFontInfo(w->grdSviluppo->view()->font()).pixelSize());
     grab(w, QStringLiteral("frmCarico_assistente"));
     QTest::keyClick(w->grdAssistente->view(), Qt::Key_F2);
     QVERIFY(!w->grdAssistente->isVisible() && w->grdSviluppo->isVisible());

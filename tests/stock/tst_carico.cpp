@@ -79,6 +79,8 @@ private slots:
     void nothingTypedIsLostOnTheWay();
     void rowsFromTheKeyboard();
     void tabWithTheFinalWeightStillInItsEditor();
+    void colours_data();
+    void colours();
 };
 
 void TestCarico::threeModes()
@@ -413,6 +415,48 @@ void TestCarico::tabWithTheFinalWeightStillInItsEditor()
     QVERIFY(w->grdSviluppo->view()->hasFocus());
     QCOMPARE(w->grdSviluppo->cellText(0, QStringLiteral("QTA_USO")), QStringLiteral("3,00"));
     ctx.frm->sbRollbackClick();
+    ctx.prompter.verifyDone();
+}
+
+void TestCarico::colours_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("stock");    // the row's "Giacenza"; empty: a row without ingredient
+    QTest::addColumn<QString>("colour");   // its background; empty: none
+    QTest::newRow("other use, none left") << "S" << "0" << "#ffff00";
+    QTest::newRow("other use, below none") << "S" << "-6" << "#ff0000";
+    QTest::newRow("other use, some left") << "S" << "4" << "";
+    QTest::newRow("other use, no ingredient") << "S" << "" << "";
+    QTest::newRow("production, none left") << "P" << "0" << "#ffff00";
+    QTest::newRow("load, below none") << "C" << "-6" << "";
+    QTest::newRow("load, none left") << "C" << "0" << "";
+}
+
+void TestCarico::colours()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, stock);
+    QFETCH(QString, colour);
+    ProgramContext ctx(true);
+    TfrmCarico *w = open(ctx, mode == "C" ? ctx.frm->Caricomagazzino1 : mode == "P" ? ctx.frm->Produzione1 : ctx.frm->Altriusi1);
+    db::DataSet *rows = dmGenerale->tabRighe;
+    QVERIFY(rows->recordCount() > 0);
+    rows->first();
+    rows->edit();
+    if (stock.isEmpty())
+        rows->fieldByName(QStringLiteral("ART_ID")).clear();
+    rows->fieldByName(QStringLiteral("QTA_DISPO")).setValue(stock.isEmpty() ? QVariant() : QVariant::fromValue(dec(qPrintable(stock))));
+    ui::DataGrid *g = w->gridRighe();
+    const QVariant bg = g->model()->data(g->indexOf(rows->recNo(), QStringLiteral("QTA_DISPO")), Qt::BackgroundRole);
+    QCOMPARE(bg.isValid() ? bg.value<QBrush>().color().name() : QString(), colour);
+    // The assistant list is coloured as the production rows.
+    if (mode == "P") {
+        w->btnAssistente->click();
+        const QVariant big = w->grdAssistente->model()->data(w->grdAssistente->indexOf(rows->recNo(), QStringLiteral("QTA_DISPO")),
+                                                             Qt::BackgroundRole);
+        QCOMPARE(big.isValid() ? big.value<QBrush>().color().name() : QString(), colour);
+    }
+    rows->cancel();
     ctx.prompter.verifyDone();
 }
 

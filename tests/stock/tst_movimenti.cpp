@@ -96,6 +96,7 @@ private slots:
     void availabilityWhileEditing_data();
     void availabilityWhileEditing();
     void demonstrationSeason();
+    void explosionStoppedByADocumentCheck();
 };
 
 void TestMovimenti::newDocumentTakesKindKeyAndLastDate()
@@ -228,8 +229,7 @@ void TestMovimenti::recipeWithoutFinalWeightOrComponents()
     // A recipe without components: the run is posted, without rows.
     set(doc, "ART_ID_BASE", 9102);
     set(doc, "QUANTITA", QVariant::fromValue(dec("10")));
-    if (doc.isEditing())
-        doc.post();
+    QCOMPARE(doc.state(), db::DataSetState::Browse);
     QCOMPARE(storedRows(id), QStringList());
     QCOMPARE(ctx.otherSees(QStringLiteral("SELECT COUNT(*) FROM documenti WHERE id = %1").arg(id)).toInt(), 0);
     QCOMPARE(db::selectValue(dmGenerale->ta1, QStringLiteral("SELECT qta_pf FROM documenti WHERE id = %1").arg(id))
@@ -359,6 +359,29 @@ void TestMovimenti::demonstrationSeason()
                                  "WHERE d.qta_dispo < 0 AND a.categoria <> '00'")
                  .toInt(),
              0);
+}
+
+void TestMovimenti::explosionStoppedByADocumentCheck()
+{
+    ProgramContext ctx(true);
+    fixture();
+    db::DataSet &doc = newDocument("P");
+    const qint64 id = doc.fieldByName("ID").asInteger();
+    set(doc, "ART_ID_BASE", 9100);
+    set(doc, "QUANTITA", QVariant::fromValue(dec("20")));
+    QVERIFY(ctx.frm->sbCommitClick());
+    const QStringList saved = storedRows(id);
+    // The date taken away: the first new row cannot post the run. Its message; the old rows are
+    // gone and none written until the next change; Cancel brings them back.
+    set(doc, "DATA", QVariant());
+    ctx.prompter.expectInfo(QStringLiteral("Inserire la data di produzione prima di continuare!"));
+    QVERIFY_THROWS_EXCEPTION(db::Abort, set(doc, "QUANTITA", QVariant::fromValue(dec("30"))));
+    ctx.prompter.verifyDone();
+    QCOMPARE(storedRows(id), QStringList());
+    QCOMPARE(dmGenerale->tabRighe->state(), db::DataSetState::Browse);
+    ctx.frm->sbRollbackClick();
+    QCOMPARE(storedRows(id), saved);
+    ctx.prompter.verifyDone();
 }
 
 QTEST_MAIN(TestMovimenti)

@@ -118,13 +118,15 @@ void TdmGenerale::createMovementDataSets()
     tabRighe = CreateDataSet(QStringLiteral("tabRighe"), this);
     tabRighe->SelectSQL = {QStringLiteral("SELECT r.id, r.doc_id, r.art_id, r.quantita, r.qta_uso, r.qta_scarto, r.stato, "
                                           "r.tipo_uso, a.nome art_id_desc, a.um, a.categoria, a.cat_stato, d.qta_dispo"),
-                           QStringLiteral("  FROM righe r, articoli a, disponibilita d"),
+                           QStringLiteral("  FROM righe r JOIN articoli a ON a.id = r.art_id"
+                                          " LEFT JOIN disponibilita d ON d.art_id = r.art_id"),
                            QStringLiteral(" WHERE r.doc_id = 0"),
-                           QStringLiteral("   AND a.id = r.art_id"),
-                           QStringLiteral("   AND d.art_id = r.art_id"),
-                           QStringLiteral(" ORDER BY r.id")};
-    tabRighe->RefreshSQL = {tabRighe->SelectSQL[0], tabRighe->SelectSQL[1], QStringLiteral(" WHERE r.id = :id"),
-                            tabRighe->SelectSQL[3], tabRighe->SelectSQL[4]};
+                           QStringLiteral(" ORDER BY r.id + 0")};
+    // The rows are read from the document's key and look up their article's availability (every
+    // article has exactly one): as an inner join the optimizer started from the articles and walked
+    // every row of each, 2 ms a row refreshed and 8 ms a document read on ten years of movements.
+    // The sort comes after the read, not from walking the whole key index in order.
+    tabRighe->RefreshSQL = {tabRighe->SelectSQL[0], tabRighe->SelectSQL[1], QStringLiteral(" WHERE r.id = :id")};
     tableStatements(*tabRighe, QStringLiteral("righe"), RowColumns);
     tabRighe->BeforeInsert = [this](db::DataSet &) {
         // A row belongs to a stored document: posting it first applies its checks.

@@ -14,6 +14,9 @@
 #include <QFontInfo>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -189,6 +192,19 @@ void TfrmCarico::buildHeader()
     cmbData->setObjectName(QStringLiteral("cmbData"));
     cmbData->setMaxVisibleItems(20);
     cmbData->setMinimumWidth(110);
+    // Each date with the number of its documents beside it.
+    auto *dates = new QStandardItemModel(0, 2, cmbData);
+    cmbData->setModel(dates);
+    cmbData->setModelColumn(0);
+    auto *list = new QTableView(cmbData);
+    list->horizontalHeader()->hide();
+    list->verticalHeader()->hide();
+    list->setShowGrid(false);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    list->verticalHeader()->setDefaultSectionSize(list->fontMetrics().height() + 4);
+    cmbData->setView(list);
+    list->setMinimumWidth(170);
     h->addWidget(cmbData);
     edtNumDoc = new QLineEdit(strip);
     edtNumDoc->setObjectName(QStringLiteral("edtNumDoc"));
@@ -493,6 +509,9 @@ void TfrmCarico::RileggiDate()
         qDate->setRecNo(i);
         cmbData->addItem(qDate->fieldByName(QStringLiteral("DESCRIZIONE")).asString(),
                          qDate->fieldByName(QStringLiteral("DATA")).value());
+        auto *count = new QStandardItem(qDate->fieldByName(QStringLiteral("NUM_DOC")).asString());
+        count->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        static_cast<QStandardItemModel *>(cmbData->model())->setItem(cmbData->count() - 1, 1, count);
     }
     const int again = cmbData->findText(shown);
     // The date shown before stays when this kind has it; otherwise all dates.

@@ -81,6 +81,7 @@ private slots:
     void tabWithTheFinalWeightStillInItsEditor();
     void colours_data();
     void colours();
+    void quantityBeyondItsColumn();
 };
 
 void TestCarico::threeModes()
@@ -139,6 +140,8 @@ void TestCarico::dateSelector()
     fixture();
     TfrmCarico *w = open(ctx, ctx.frm->Caricomagazzino1);
     QCOMPARE(w->cmbData->itemText(0), QStringLiteral("Tutte"));
+    // The list shows each date with its number of documents.
+    QCOMPARE(w->cmbData->model()->index(0, 1).data().toString(), QString::number(dmGenerale->tabDoc->recordCount()));
     const int all = dmGenerale->tabDoc->recordCount();
     QCOMPARE(w->edtNumDoc->text(), QString::number(all));
     const int day = w->cmbData->findText(QStringLiteral("09/01/2024"));
@@ -457,6 +460,27 @@ void TestCarico::colours()
         QCOMPARE(big.isValid() ? big.value<QBrush>().color().name() : QString(), colour);
     }
     rows->cancel();
+    ctx.prompter.verifyDone();
+}
+
+void TestCarico::quantityBeyondItsColumn()
+{
+    ProgramContext ctx(true);
+    fixture();
+    TfrmCarico *w = open(ctx, ctx.frm->Altriusi1);
+    Q_UNUSED(w);
+    ctx.frm->DBNavigator1->button(ui::DBNavigator::Insert)->click();
+    db::DataSet *rows = dmGenerale->tabRighe;
+    rows->append();
+    rows->fieldByName(QStringLiteral("ART_ID")).setValue(9001);
+    rows->fieldByName(QStringLiteral("QTA_USO")).setValue(QVariant::fromValue(dec("123456789012")));
+    // Save names the field and the value; nothing is stored and the row waits to be corrected.
+    ctx.prompter.expectError(QStringLiteral("Valore fuori intervallo per QUANTITA: 123456789012"));
+    QVERIFY(!ctx.frm->sbCommitClick());
+    ctx.prompter.verifyDone();
+    QCOMPARE(rows->state(), db::DataSetState::Insert);
+    QCOMPARE(ctx.otherSees(QStringLiteral("SELECT COUNT(*) FROM righe WHERE art_id = 9001")).toInt(), 1);
+    ctx.frm->sbRollbackClick();
     ctx.prompter.verifyDone();
 }
 

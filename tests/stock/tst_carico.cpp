@@ -5,6 +5,7 @@
 #include "data/ValoriMovimenti.h"
 #include "stock/frmCarico.h"
 #include "data/frmListaDlg.h"
+#include "ingredients/frmArtico.h"
 #include "suppliers/frmFornitori.h"
 #include "ui/DBNavigator.h"
 #include "ui/DataGrid.h"
@@ -82,6 +83,7 @@ private slots:
     void colours_data();
     void colours();
     void quantityBeyondItsColumn();
+    void rintracciaAndGridHandTheirValues();
 };
 
 void TestCarico::threeModes()
@@ -481,6 +483,32 @@ void TestCarico::quantityBeyondItsColumn()
     QCOMPARE(rows->state(), db::DataSetState::Insert);
     QCOMPARE(ctx.otherSees(QStringLiteral("SELECT COUNT(*) FROM righe WHERE art_id = 9001")).toInt(), 1);
     ctx.frm->sbRollbackClick();
+    ctx.prompter.verifyDone();
+}
+
+void TestCarico::rintracciaAndGridHandTheirValues()
+{
+    ProgramContext ctx(true);
+    fixture();
+    TfrmCarico *w = open(ctx, ctx.frm->Caricomagazzino1);
+    QVERIFY(dmGenerale->tabDoc->locate(QStringLiteral("ID"), 8001));
+    // Lot tracing and the operations summary are not written yet: their box, with the values handed.
+    ctx.prompter.expectDialog(QStringLiteral("In fase di realizzazione..."), ScriptedPrompter::acceptDialog);
+    w->btnRintraccia->click();
+    ctx.prompter.verifyDone();
+    QCOMPARE(ctx.frm->DocDaRintracciare, qint64(8001));
+    QCOMPARE(ctx.frm->RigaDaRintracciare, qint64(80011));
+    ctx.prompter.expectDialog(QStringLiteral("In fase di realizzazione..."), ScriptedPrompter::acceptDialog);
+    ctx.frm->sbGrid->click();
+    ctx.prompter.verifyDone();
+    QCOMPARE(ctx.frm->DocDaMostrare, qint64(8001));
+    QCOMPARE(ctx.frm->GenereDaMostrare, QStringLiteral("C"));
+    // The "..." of the availability panel: the ingredient's card on that ingredient.
+    w->btnVaiArticolo->click();
+    auto *card = qobject_cast<TfrmArtico *>(ctx.frm->ActiveChild());
+    QVERIFY(card);
+    QCOMPARE(card->tabArticoli->fieldByName(QStringLiteral("ID")).asInteger(), qint64(9001));
+    QCOMPARE(ctx.frm->ArticoloDaMostrare, qint64(0));
     ctx.prompter.verifyDone();
 }
 

@@ -323,3 +323,26 @@ QString ensureStockDataset(QString file, const QString &sqlDir, bool regen)
 }
 
 } // namespace stockbench
+
+namespace stockbench {
+
+std::optional<DatasetArgs> readDatasetArgs(const QStringList &args, const QString &defaultSqlDir)
+{
+    DatasetArgs out;
+    out.sqlDir = defaultSqlDir;
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--db") && i + 1 < args.size())
+            out.file = args[++i];
+        else if (args[i] == QLatin1String("--sql") && i + 1 < args.size())
+            out.sqlDir = args[++i];
+        else if (args[i] == QLatin1String("--regen"))
+            out.regen = true;
+        else {
+            std::fprintf(stderr, "usage: %s [--db FILE] [--sql DIR] [--regen]\n", qPrintable(args.value(0)));
+            return std::nullopt;
+        }
+    }
+    return out;
+}
+
+} // namespace stockbench

@@ -4,6 +4,8 @@
 // The data set is deterministic: the same arguments always write the same rows with the same keys.
 #include <QDate>
 #include <QString>
+#include <QStringList>
+#include <optional>
 
 namespace stockbench {
 
@@ -31,6 +33,15 @@ DatasetSummary generateStockDataset(const QString &file, const QString &sqlDir, 
 // measured on the old objects. Generated when missing (or always with regen) under a temporary
 // name, renamed when complete. Returns the file's path.
 QString ensureStockDataset(QString file, const QString &sqlDir, bool regen);
+
+// The command line of a program on the data set: [--db FILE] [--sql DIR] [--regen]. Without a
+// value, the option is not read (nothing when the line cannot be read, after the usage line).
+struct DatasetArgs {
+    QString file;
+    QString sqlDir;
+    bool regen = false;
+};
+std::optional<DatasetArgs> readDatasetArgs(const QStringList &args, const QString &defaultSqlDir);
 
 // The working days of the data set, oldest first.
 QList<QDate> workingDays(int count);

@@ -133,22 +133,12 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     BenchPrompter prompter;
 
-    QString file;
-    QString sqlDir = QStringLiteral(BRIVOLA_SQL_DIR);
-    bool regen = false;
-    const QStringList args = app.arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--db") && i + 1 < args.size())
-            file = args[++i];
-        else if (args[i] == QLatin1String("--sql") && i + 1 < args.size())
-            sqlDir = args[++i];
-        else if (args[i] == QLatin1String("--regen"))
-            regen = true;
-        else {
-            std::fprintf(stderr, "usage: %s [--db FILE] [--sql DIR] [--regen]\n", argv[0]);
-            return 2;
-        }
-    }
+    const std::optional<DatasetArgs> options = readDatasetArgs(app.arguments(), QStringLiteral(BRIVOLA_SQL_DIR));
+    if (!options)
+        return 2;
+    QString file = options->file;
+    const QString sqlDir = options->sqlDir;
+    const bool regen = options->regen;
 
     try {
         file = ensureStockDataset(file, sqlDir, regen);

@@ -172,19 +172,12 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     Options opt;
-    const QStringList args = app.arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--db") && i + 1 < args.size())
-            opt.db = args[++i];
-        else if (args[i] == QLatin1String("--sql") && i + 1 < args.size())
-            opt.sqlDir = args[++i];
-        else if (args[i] == QLatin1String("--regen"))
-            opt.regen = true;
-        else {
-            std::fprintf(stderr, "usage: %s [--db FILE] [--sql DIR] [--regen]\n", argv[0]);
-            return 2;
-        }
-    }
+    const std::optional<DatasetArgs> options = readDatasetArgs(app.arguments(), opt.sqlDir);
+    if (!options)
+        return 2;
+    opt.db = options->file;
+    opt.sqlDir = options->sqlDir;
+    opt.regen = options->regen;
 
     try {
         opt.db = ensureStockDataset(opt.db, opt.sqlDir, opt.regen);

@@ -433,7 +433,7 @@ COMMIT;
 /* and "DaiForniture" go between the two marker lines below. When they hold DDL, the */
 /* last statement before the end marker is COMMIT; and the terminator is ";" again there. */
 /* === Stock objects: begin === */
-/* Stock kept by the database. */
+/* Stock kept by the database, written so that two desktops never meet on a shared figure. */
 /* */
 /* righe.SALDO_ID orders an article's movements in time: the document date "YYYY-MM-DD", "0" for a */
 /* load and "1" for any other row (so the goods that arrive on a day can be used that same day), */
@@ -445,28 +445,48 @@ COMMIT;
 /* no lot (the stock goes negative and no later load is charged with it). Rows whose quantity is */
 /* not above zero count for the stock only. */
 /* */
-/* saldi_articolo: one row per article with its totals, the production use and waste behind the */
-/* average waste, and the first key whose figures must be recomputed. Every change of an article's */
-/* rows updates this row first, so two transactions cannot change the movements of the same */
-/* article at once (nowait: the second gets the lock conflict). */
-/* saldi_blocco: one row per article and month of movements with the state at the start of the */
-/* month (stock, lots loaded, consumption allocated) and the month's own effect (its stock change, */
-/* its lots, and the effect on the lots still on hand D, which is D -> MAXVALUE (D + F_A, F_B)). */
-/* saldi_riga: one row per document row: what it counts for, its month and the stock change from */
-/* the start of the month to the end of the row. A change in the past so rewrites one month of */
-/* rows and the later months of the article, not every later row. */
-/* The row triggers only record a change; the figures are recomputed by RICALCOLA_SALDI before a */
-/* procedure reads them in the same transaction and, at the latest, when the transaction commits. */
+/* The rows are the only truth. Beside them the database keeps, per article, figures that save */
+/* reading the whole history: */
+/* saldi_articolo: the totals (loaded, unloaded, production use and waste); */
+/* saldi_blocco: one row per article and month: the state at the start of the month (stock, lots */
+/* loaded, consumption allocated) and the month's own effect (its stock change, its lots, and its */
+/* effect on the lots still on hand D, which is D -> MAXVALUE (D + F_A, F_B)); */
+/* saldi_riga: one row per document row with its month and the stock change from the start of the */
+/* month to the end of the row. */
+/* These three describe the committed rows as of the last consolidation, and only the consolidation */
+/* writes them. A change of a row writes nothing shared: its triggers insert into saldi_delta one */
+/* record per article and month it touches (the change of the totals, and the mark that the month */
+/* must be read from its rows). Inserts never meet, so two desktops can post, change and delete */
+/* rows of the same articles at the same time; each sees its own unsaved records and the records */
+/* that others have saved, as it sees their rows. */
+/* Every reader adds the visible saldi_delta records to the totals, and reads the running figures */
+/* from the kept months up to the first month with a visible saldi_delta record, and from the rows */
+/* from that month on. */
+/* The consolidation (SALDI_CONSOLIDA) runs when a transaction that changed rows commits, and at */
+/* the program's start: for each article with saldi_delta records it takes the article's */
+/* saldi_articolo row (so that two consolidations of one article cannot overlap), folds the records */
+/* it reads into the totals, deletes exactly those records, and recomputes their months from the */
+/* rows and the start figures of the later months. A consolidation that meets another one gives */
+/* way: its records stay and the next one folds them, and until then readers use the rows. */
 CREATE SEQUENCE saldi_blocco_seq;
+CREATE SEQUENCE saldi_delta_seq;
+CREATE TABLE saldi_delta (
+ID BIGINT NOT NULL,
+ART_ID INTEGER NOT NULL,
+MESE CHAR(7) NOT NULL,
+D_CARICO NUMERIC(18,2) NOT NULL,
+D_SCARICO NUMERIC(18,2) NOT NULL,
+D_USO NUMERIC(18,2) NOT NULL,
+D_SCARTO NUMERIC(18,2) NOT NULL,
+CONSTRAINT pk_saldi_delta PRIMARY KEY (ID));
+CREATE INDEX ix_saldi_delta_mese ON saldi_delta (ART_ID, MESE);
 CREATE TABLE saldi_articolo (
 ART_ID INTEGER NOT NULL,
 CARICO NUMERIC(18,2) DEFAULT 0 NOT NULL,
 SCARICO NUMERIC(18,2) DEFAULT 0 NOT NULL,
 USO_PROD NUMERIC(18,2) DEFAULT 0 NOT NULL,
 SCARTO_PROD NUMERIC(18,2) DEFAULT 0 NOT NULL,
-DA_RICALCOLARE CHAR(31),
 CONSTRAINT pk_saldi_articolo PRIMARY KEY (ART_ID));
-CREATE INDEX ix_saldi_articolo_sporchi ON saldi_articolo (DA_RICALCOLARE);
 CREATE TABLE saldi_blocco (
 ID INTEGER NOT NULL,
 ART_ID INTEGER NOT NULL,
@@ -478,7 +498,7 @@ D_SALDO NUMERIC(18,2) DEFAULT 0 NOT NULL,
 D_LOTTI NUMERIC(18,2) DEFAULT 0 NOT NULL,
 F_A NUMERIC(18,2) DEFAULT 0 NOT NULL,
 F_B NUMERIC(18,2) DEFAULT 0 NOT NULL,
-DA_RICALCOLARE CHAR(31),
+DA_RICALCOLARE SMALLINT,
 CONSTRAINT pk_saldi_blocco PRIMARY KEY (ID));
 CREATE UNIQUE INDEX ix_saldi_blocco_mese ON saldi_blocco (ART_ID, MESE);
 CREATE DESCENDING INDEX ix_saldi_blocco_mese_desc ON saldi_blocco (ART_ID, MESE);
@@ -487,10 +507,7 @@ RIGA_ID INTEGER NOT NULL,
 ART_ID INTEGER NOT NULL,
 SALDO_ID CHAR(31) NOT NULL,
 CARICO SMALLINT NOT NULL,
-PRODUZIONE SMALLINT NOT NULL,
-QTA NUMERIC(9,2) NOT NULL,
-QTA_USO NUMERIC(9,2) NOT NULL,
-QTA_SCARTO NUMERIC(9,2) NOT NULL,
+QTA NUMERIC(18,2) NOT NULL,
 BLOCCO_ID INTEGER NOT NULL,
 SALDO_REL NUMERIC(18,2),
 CONSTRAINT pk_saldi_riga PRIMARY KEY (RIGA_ID));
@@ -501,52 +518,136 @@ CREATE INDEX ix_righe_art_saldo ON righe (ART_ID, SALDO_ID);
 COMMIT;
 CREATE VIEW carico_scarico (ART_ID, CARICO, SCARICO, SALDO) AS
 SELECT a.id,
-CAST (COALESCE (s.carico, 0) AS NUMERIC(18,2)),
-CAST (COALESCE (s.scarico, 0) AS NUMERIC(18,2)),
-CAST (COALESCE (s.carico, 0) - COALESCE (s.scarico, 0) AS NUMERIC(18,2))
+CAST (COALESCE (s.carico, 0)
+      + COALESCE ((SELECT SUM (d.d_carico) FROM saldi_delta d WHERE d.art_id = a.id), 0) AS NUMERIC(18,2)),
+CAST (COALESCE (s.scarico, 0)
+      + COALESCE ((SELECT SUM (d.d_scarico) FROM saldi_delta d WHERE d.art_id = a.id), 0) AS NUMERIC(18,2)),
+CAST (COALESCE (s.carico, 0) - COALESCE (s.scarico, 0)
+      + COALESCE ((SELECT SUM (d.d_carico - d.d_scarico) FROM saldi_delta d WHERE d.art_id = a.id), 0)
+      AS NUMERIC(18,2))
 FROM articoli a LEFT JOIN saldi_articolo s ON s.art_id = a.id;
 CREATE VIEW disponibilita (ART_ID, QTA_DISPO) AS
-SELECT a.id, CAST (COALESCE (s.carico, 0) - COALESCE (s.scarico, 0) AS NUMERIC(18,2))
+SELECT a.id,
+CAST (COALESCE (s.carico, 0) - COALESCE (s.scarico, 0)
+      + COALESCE ((SELECT SUM (d.d_carico - d.d_scarico) FROM saldi_delta d WHERE d.art_id = a.id), 0)
+      AS NUMERIC(18,2))
 FROM articoli a LEFT JOIN saldi_articolo s ON s.art_id = a.id;
 CREATE VIEW scarto_medio (ART_ID, PERC_SCARTO) AS
-SELECT s.art_id,
-CAST (MINVALUE (100 * s.scarto_prod / (s.uso_prod + s.scarto_prod), 99.99) AS NUMERIC(9,2))
-FROM saldi_articolo s
-WHERE s.uso_prod + s.scarto_prod > 0;
+SELECT t.art_id, CAST (MINVALUE (100 * t.scarto / (t.uso + t.scarto), 99.99) AS NUMERIC(9,2))
+FROM (SELECT a.id art_id,
+             COALESCE (s.uso_prod, 0)
+             + COALESCE ((SELECT SUM (d.d_uso) FROM saldi_delta d WHERE d.art_id = a.id), 0) uso,
+             COALESCE (s.scarto_prod, 0)
+             + COALESCE ((SELECT SUM (d.d_scarto) FROM saldi_delta d WHERE d.art_id = a.id), 0) scarto
+        FROM articoli a LEFT JOIN saldi_articolo s ON s.art_id = a.id) t
+WHERE t.uso + t.scarto > 0;
+CREATE EXCEPTION saldi_concorrenza 'saldi_delta changed during consolidation';
 COMMIT;
 SET TERM ^ ;
-/* Records a change of an article's rows: totals, and the month and key from which its figures */
-/* must be recomputed. A month the article has never had comes with the other months of its year, */
-/* so that an article's months lie together and a change in the past rewrites few pages; their */
-/* start figures are then recomputed from January. */
+/* Records a change of an article's rows in the month of a key: no shared record is written. */
 CREATE PROCEDURE saldi_segna (ART INTEGER, CHIAVE CHAR(31),
     D_CARICO NUMERIC(18,2), D_SCARICO NUMERIC(18,2), D_USO NUMERIC(18,2), D_SCARTO NUMERIC(18,2))
-RETURNS (BLOCCO INTEGER)
+AS
+DECLARE x INTEGER;
+BEGIN
+  IF (art IS NULL OR chiave IS NULL) THEN
+    EXIT;
+  INSERT INTO saldi_delta (id, art_id, mese, d_carico, d_scarico, d_uso, d_scarto)
+  VALUES (NEXT VALUE FOR saldi_delta_seq, :art, SUBSTRING (:chiave FROM 1 FOR 7),
+          :d_carico, :d_scarico, :d_uso, :d_scarto);
+  x = RDB$SET_CONTEXT ('USER_TRANSACTION', 'BRIVOLA_SALDI', '1');
+END^
+/* The first month of an article whose kept figures this transaction must not use: the first */
+/* month with a saldi_delta record it can see (its own unsaved changes, or saved ones not yet */
+/* consolidated). NULL when every kept figure of the article holds. */
+CREATE PROCEDURE saldi_mese_sporco (ART INTEGER)
+RETURNS (MESE CHAR(7))
+AS
+BEGIN
+  mese = NULL;
+  SELECT FIRST 1 mese FROM saldi_delta
+   WHERE art_id = :art
+   PLAN (saldi_delta ORDER ix_saldi_delta_mese)
+   ORDER BY art_id, mese
+    INTO :mese;
+END^
+/* The kept state of an article at the start of a month: stock, lots loaded, consumption allocated. */
+/* Holds when no month before it has a visible saldi_delta record. */
+CREATE PROCEDURE saldi_stato_prima (ART INTEGER, MESE CHAR(7))
+RETURNS (SALDO NUMERIC(18,2), LOTTI NUMERIC(18,2), ALLOC NUMERIC(18,2))
+AS
+BEGIN
+  saldo = 0;
+  lotti = 0;
+  alloc = 0;
+  SELECT FIRST 1 saldo_inizio + d_saldo, lotti_inizio + d_lotti,
+         lotti_inizio + d_lotti - MAXVALUE (lotti_inizio - alloc_inizio + f_a, f_b)
+    FROM saldi_blocco
+   WHERE art_id = :art AND mese < :mese
+   PLAN (saldi_blocco ORDER ix_saldi_blocco_mese_desc)
+   ORDER BY art_id DESC, mese DESC
+    INTO :saldo, :lotti, :alloc;
+END^
+/* Folds an article's visible saldi_delta records into its kept figures. */
+CREATE PROCEDURE saldi_consolida_articolo (ART INTEGER)
 AS
 DECLARE m CHAR(7);
 DECLARE mm CHAR(7);
+DECLARE da CHAR(7);
 DECLARE i INTEGER;
-DECLARE x INTEGER;
+DECLARE bid INTEGER;
+DECLARE did BIGINT;
+DECLARE dc NUMERIC(18,2) = 0;
+DECLARE ds NUMERIC(18,2) = 0;
+DECLARE du NUMERIC(18,2) = 0;
+DECLARE dw NUMERIC(18,2) = 0;
+DECLARE c NUMERIC(18,2);
+DECLARE s NUMERIC(18,2);
+DECLARE u NUMERIC(18,2);
+DECLARE w NUMERIC(18,2);
+DECLARE rid INTEGER;
+DECLARE k CHAR(31);
+DECLARE carico SMALLINT;
+DECLARE qta NUMERIC(18,2);
+DECLARE rel NUMERIC(18,2);
+DECLARE dl NUMERIC(18,2);
+DECLARE fa NUMERIC(18,2);
+DECLARE fb NUMERIC(18,2);
+DECLARE l NUMERIC(18,2);
+DECLARE d NUMERIC(18,2);
+DECLARE o_k CHAR(31);
+DECLARE o_art INTEGER;
+DECLARE o_carico SMALLINT;
+DECLARE o_qta NUMERIC(18,2);
+DECLARE o_bid INTEGER;
+DECLARE o_rel NUMERIC(18,2);
+DECLARE b_s NUMERIC(18,2);
+DECLARE b_l NUMERIC(18,2);
+DECLARE b_a NUMERIC(18,2);
 BEGIN
-  UPDATE saldi_articolo
-     SET carico = carico + :d_carico, scarico = scarico + :d_scarico,
-         uso_prod = uso_prod + :d_uso, scarto_prod = scarto_prod + :d_scarto,
-         da_ricalcolare = IIF (:chiave IS NULL OR (da_ricalcolare IS NOT NULL AND da_ricalcolare <= :chiave),
-                               da_ricalcolare, :chiave)
-   WHERE art_id = :art;
+  /* Taking the totals row first keeps a second consolidation of this article out until this */
+  /* transaction ends: the kept months and rows of an article have one writer at a time. */
+  UPDATE saldi_articolo SET carico = carico WHERE art_id = :art;
   IF (ROW_COUNT = 0) THEN
-    INSERT INTO saldi_articolo (art_id, carico, scarico, uso_prod, scarto_prod, da_ricalcolare)
-    VALUES (:art, :d_carico, :d_scarico, :d_uso, :d_scarto, :chiave);
-  blocco = NULL;
-  IF (chiave IS NOT NULL) THEN
+    INSERT INTO saldi_articolo (art_id) VALUES (:art);
+  da = NULL;
+  FOR SELECT id, mese, d_carico, d_scarico, d_uso, d_scarto FROM saldi_delta
+       WHERE art_id = :art
+        INTO :did, :m, :c, :s, :u, :w
+  DO
   BEGIN
-    m = SUBSTRING (chiave FROM 1 FOR 7);
-    UPDATE saldi_blocco
-       SET da_ricalcolare = IIF (da_ricalcolare IS NOT NULL AND da_ricalcolare <= :chiave, da_ricalcolare, :chiave)
-     WHERE art_id = :art AND mese = :m
-    RETURNING id INTO :blocco;
-    IF (blocco IS NULL) THEN
+    dc = dc + c;
+    ds = ds + s;
+    du = du + u;
+    dw = dw + w;
+    DELETE FROM saldi_delta WHERE id = :did;
+    IF (ROW_COUNT <> 1) THEN
+      EXCEPTION saldi_concorrenza;
+    UPDATE saldi_blocco SET da_ricalcolare = 1 WHERE art_id = :art AND mese = :m;
+    IF (ROW_COUNT = 0) THEN
     BEGIN
+      /* A new month comes with the other months of its year, so that an article's months lie */
+      /* together; their start figures are then recomputed from January. */
       i = 1;
       WHILE (i <= 12) DO
       BEGIN
@@ -555,56 +656,37 @@ BEGIN
           INSERT INTO saldi_blocco (id, art_id, mese) VALUES (NEXT VALUE FOR saldi_blocco_seq, :art, :mm);
         i = i + 1;
       END
-      UPDATE saldi_blocco SET da_ricalcolare = :chiave WHERE art_id = :art AND mese = :m
-      RETURNING id INTO :blocco;
-      UPDATE saldi_articolo
-         SET da_ricalcolare = IIF (da_ricalcolare <= SUBSTRING (:m FROM 1 FOR 5) || '01', da_ricalcolare,
-                                   SUBSTRING (:m FROM 1 FOR 5) || '01')
-       WHERE art_id = :art;
+      UPDATE saldi_blocco SET da_ricalcolare = 1 WHERE art_id = :art AND mese = :m;
+      m = SUBSTRING (m FROM 1 FOR 5) || '01';
     END
-    x = RDB$SET_CONTEXT ('USER_TRANSACTION', 'BRIVOLA_SALDI', '1');
+    IF (da IS NULL OR m < da) THEN
+      da = m;
   END
-END^
-CREATE PROCEDURE ricalcola_saldi_articolo (ART INTEGER)
-AS
-DECLARE da CHAR(31);
-DECLARE m CHAR(7);
-DECLARE bid INTEGER;
-DECLARE carico SMALLINT;
-DECLARE qta NUMERIC(9,2);
-DECLARE rel NUMERIC(18,2);
-DECLARE r_rel NUMERIC(18,2);
-DECLARE dl NUMERIC(18,2);
-DECLARE fa NUMERIC(18,2);
-DECLARE fb NUMERIC(18,2);
-DECLARE s NUMERIC(18,2);
-DECLARE l NUMERIC(18,2);
-DECLARE d NUMERIC(18,2);
-DECLARE b_s NUMERIC(18,2);
-DECLARE b_l NUMERIC(18,2);
-DECLARE b_a NUMERIC(18,2);
-BEGIN
-  SELECT da_ricalcolare FROM saldi_articolo WHERE art_id = :art INTO :da;
   IF (da IS NULL) THEN
     EXIT;
-  FOR SELECT id FROM saldi_blocco
+  UPDATE saldi_articolo
+     SET carico = carico + :dc, scarico = scarico + :ds, uso_prod = uso_prod + :du, scarto_prod = scarto_prod + :dw
+   WHERE art_id = :art;
+
+  /* Each marked month read again from its rows. */
+  FOR SELECT id, mese FROM saldi_blocco
        WHERE art_id = :art AND da_ricalcolare IS NOT NULL
        PLAN (saldi_blocco INDEX (ix_saldi_blocco_mese))
-        INTO :bid
+        INTO :bid, :m
   DO
   BEGIN
     rel = 0;
     dl = 0;
     fa = 0;
     fb = 0;
-    FOR SELECT carico, qta, saldo_rel FROM saldi_riga
-         WHERE blocco_id = :bid
-         PLAN (saldi_riga ORDER ix_saldi_riga_blocco)
-         ORDER BY blocco_id, saldo_id
-          INTO :carico, :qta, :r_rel
-    AS CURSOR c
+    FOR SELECT r.id, r.saldo_id, COALESCE (r.quantita, 0) FROM righe r
+         WHERE r.art_id = :art AND r.saldo_id STARTING WITH :m
+         PLAN (r ORDER ix_righe_art_saldo)
+         ORDER BY r.art_id, r.saldo_id
+          INTO :rid, :k, :qta
     DO
     BEGIN
+      carico = IIF (SUBSTRING (k FROM 11 FOR 1) = '0', 1, 0);
       IF (carico = 1) THEN
       BEGIN
         rel = rel + qta;
@@ -624,26 +706,40 @@ BEGIN
           fb = MAXVALUE (fb - qta, 0);
         END
       END
-      IF (r_rel IS DISTINCT FROM rel) THEN
-        UPDATE saldi_riga SET saldo_rel = :rel WHERE CURRENT OF c;
+      o_art = NULL;
+      SELECT art_id, saldo_id, carico, qta, blocco_id, saldo_rel FROM saldi_riga WHERE riga_id = :rid
+        INTO :o_art, :o_k, :o_carico, :o_qta, :o_bid, :o_rel;
+      IF (o_art IS NULL) THEN
+        INSERT INTO saldi_riga (riga_id, art_id, saldo_id, carico, qta, blocco_id, saldo_rel)
+        VALUES (:rid, :art, :k, :carico, :qta, :bid, :rel);
+      ELSE IF (o_art <> art OR o_k <> k OR o_carico <> carico OR o_qta <> qta OR o_bid <> bid
+               OR o_rel IS DISTINCT FROM rel) THEN
+        UPDATE saldi_riga
+           SET art_id = :art, saldo_id = :k, carico = :carico, qta = :qta, blocco_id = :bid, saldo_rel = :rel
+         WHERE riga_id = :rid;
     END
+    /* Rows that left the month (deleted, moved to another date or article). */
+    DELETE FROM saldi_riga s
+     WHERE s.blocco_id = :bid
+       AND NOT EXISTS (SELECT 1 FROM righe r WHERE r.id = s.riga_id AND r.art_id = :art AND r.saldo_id = s.saldo_id);
     UPDATE saldi_blocco SET d_saldo = :rel, d_lotti = :dl, f_a = :fa, f_b = :fb, da_ricalcolare = NULL
      WHERE id = :bid;
   END
-  m = SUBSTRING (da FROM 1 FOR 7);
+
+  /* Start figures of the months from the first changed one on. */
   s = 0;
   l = 0;
   d = 0;
   SELECT FIRST 1 saldo_inizio + d_saldo, lotti_inizio + d_lotti,
          MAXVALUE (lotti_inizio - alloc_inizio + f_a, f_b)
     FROM saldi_blocco
-   WHERE art_id = :art AND mese < :m
+   WHERE art_id = :art AND mese < :da
    PLAN (saldi_blocco ORDER ix_saldi_blocco_mese_desc)
    ORDER BY art_id DESC, mese DESC
     INTO :s, :l, :d;
   FOR SELECT saldo_inizio, lotti_inizio, alloc_inizio, d_saldo, d_lotti, f_a, f_b
         FROM saldi_blocco
-       WHERE art_id = :art AND mese >= :m
+       WHERE art_id = :art AND mese >= :da
        PLAN (saldi_blocco ORDER ix_saldi_blocco_mese)
        ORDER BY art_id, mese
         INTO :b_s, :b_l, :b_a, :rel, :dl, :fa, :fb
@@ -656,32 +752,29 @@ BEGIN
     l = l + dl;
     d = MAXVALUE (d + fa, fb);
   END
-  UPDATE saldi_articolo SET da_ricalcolare = NULL WHERE art_id = :art;
 END^
-CREATE PROCEDURE ricalcola_saldi
+/* Consolidates every article with visible saldi_delta records. An article that another */
+/* consolidation holds is left as it is: its records stay visible and are folded later. */
+CREATE PROCEDURE saldi_consolida
 AS
 DECLARE art INTEGER;
 DECLARE x INTEGER;
 BEGIN
-  FOR SELECT art_id FROM saldi_articolo WHERE da_ricalcolare IS NOT NULL INTO :art DO
-    EXECUTE PROCEDURE ricalcola_saldi_articolo (:art);
+  FOR SELECT DISTINCT art_id FROM saldi_delta INTO :art DO
+  BEGIN
+    EXECUTE PROCEDURE saldi_consolida_articolo (:art);
+    WHEN ANY DO
+    BEGIN
+      x = 0;
+    END
+  END
   x = RDB$SET_CONTEXT ('USER_TRANSACTION', 'BRIVOLA_SALDI', NULL);
 END^
 CREATE TRIGGER saldi_al_commit ACTIVE ON TRANSACTION COMMIT POSITION 0
 AS
 BEGIN
   IF (RDB$GET_CONTEXT ('USER_TRANSACTION', 'BRIVOLA_SALDI') IS NOT NULL) THEN
-    EXECUTE PROCEDURE ricalcola_saldi;
-END^
-CREATE TRIGGER articoli_saldi_ins FOR articoli ACTIVE AFTER INSERT POSITION 0
-AS
-BEGIN
-  INSERT INTO saldi_articolo (art_id) VALUES (NEW.id);
-END^
-CREATE TRIGGER articoli_saldi_del FOR articoli ACTIVE AFTER DELETE POSITION 0
-AS
-BEGIN
-  DELETE FROM saldi_articolo WHERE art_id = OLD.id;
+    EXECUTE PROCEDURE saldi_consolida;
 END^
 CREATE TRIGGER righe_saldo_id FOR righe ACTIVE BEFORE INSERT OR UPDATE POSITION 0
 AS
@@ -695,205 +788,125 @@ END^
 CREATE TRIGGER righe_saldi_ins FOR righe ACTIVE AFTER INSERT POSITION 0
 AS
 DECLARE g CHAR(1);
-DECLARE carico SMALLINT;
-DECLARE prod SMALLINT;
-DECLARE qta NUMERIC(9,2);
-DECLARE uso NUMERIC(9,2);
-DECLARE scarto NUMERIC(9,2);
-DECLARE blocco INTEGER;
+DECLARE q NUMERIC(18,2);
 BEGIN
   SELECT genere FROM documenti WHERE id = NEW.doc_id INTO :g;
-  carico = IIF (g = 'C', 1, 0);
-  prod = IIF (g = 'P', 1, 0);
-  qta = COALESCE (NEW.quantita, 0);
-  uso = COALESCE (NEW.qta_uso, 0);
-  scarto = COALESCE (NEW.qta_scarto, 0);
-  EXECUTE PROCEDURE saldi_segna (NEW.art_id, NEW.saldo_id,
-      carico * qta, (1 - carico) * qta, prod * uso, prod * scarto)
-    RETURNING_VALUES :blocco;
-  INSERT INTO saldi_riga (riga_id, art_id, saldo_id, carico, produzione, qta, qta_uso, qta_scarto, blocco_id)
-  VALUES (NEW.id, NEW.art_id, NEW.saldo_id, :carico, :prod, :qta, :uso, :scarto, :blocco);
+  q = COALESCE (NEW.quantita, 0);
+  EXECUTE PROCEDURE saldi_segna (NEW.art_id, NEW.saldo_id, IIF (g = 'C', q, 0), IIF (g = 'C', 0, q),
+      IIF (g = 'P', COALESCE (NEW.qta_uso, 0), 0), IIF (g = 'P', COALESCE (NEW.qta_scarto, 0), 0));
 END^
+/* The kind a row had before comes from its document, or, while a document's kind is being */
+/* changed, from the value its trigger leaves in BRIVOLA_GENERE_PRIMA ("id:kind"). */
 CREATE TRIGGER righe_saldi_upd FOR righe ACTIVE AFTER UPDATE POSITION 0
 AS
 DECLARE g CHAR(1);
-DECLARE o_art INTEGER;
-DECLARE o_key CHAR(31);
-DECLARE o_carico SMALLINT;
-DECLARE o_prod SMALLINT;
-DECLARE o_qta NUMERIC(9,2);
-DECLARE o_uso NUMERIC(9,2);
-DECLARE o_scarto NUMERIC(9,2);
-DECLARE o_blocco INTEGER;
-DECLARE carico SMALLINT;
-DECLARE prod SMALLINT;
-DECLARE qta NUMERIC(9,2);
-DECLARE uso NUMERIC(9,2);
-DECLARE scarto NUMERIC(9,2);
-DECLARE blocco INTEGER;
+DECLARE og CHAR(1);
+DECLARE prima VARCHAR(40);
+DECLARE q NUMERIC(18,2);
+DECLARE oq NUMERIC(18,2);
 BEGIN
-  SELECT art_id, saldo_id, carico, produzione, qta, qta_uso, qta_scarto, blocco_id FROM saldi_riga
-   WHERE riga_id = OLD.id
-    INTO :o_art, :o_key, :o_carico, :o_prod, :o_qta, :o_uso, :o_scarto, :o_blocco;
   SELECT genere FROM documenti WHERE id = NEW.doc_id INTO :g;
-  carico = IIF (g = 'C', 1, 0);
-  prod = IIF (g = 'P', 1, 0);
-  qta = COALESCE (NEW.quantita, 0);
-  uso = COALESCE (NEW.qta_uso, 0);
-  scarto = COALESCE (NEW.qta_scarto, 0);
-  IF (o_art IS NOT DISTINCT FROM NEW.art_id AND o_key IS NOT DISTINCT FROM NEW.saldo_id
-      AND o_carico = carico AND o_prod = prod AND o_qta = qta AND o_uso = uso AND o_scarto = scarto
-      AND NEW.id = OLD.id) THEN
+  og = g;
+  IF (OLD.doc_id IS DISTINCT FROM NEW.doc_id) THEN
+    SELECT genere FROM documenti WHERE id = OLD.doc_id INTO :og;
+  prima = RDB$GET_CONTEXT ('USER_TRANSACTION', 'BRIVOLA_GENERE_PRIMA');
+  IF (prima IS NOT NULL AND prima STARTING WITH OLD.doc_id || ':') THEN
+    og = RIGHT (prima, 1);
+  IF (OLD.art_id IS NOT DISTINCT FROM NEW.art_id AND OLD.saldo_id IS NOT DISTINCT FROM NEW.saldo_id
+      AND og IS NOT DISTINCT FROM g AND OLD.quantita IS NOT DISTINCT FROM NEW.quantita
+      AND OLD.qta_uso IS NOT DISTINCT FROM NEW.qta_uso AND OLD.qta_scarto IS NOT DISTINCT FROM NEW.qta_scarto) THEN
     EXIT;
-  IF (o_art IS NULL) THEN
-  BEGIN
-    EXECUTE PROCEDURE saldi_segna (NEW.art_id, NEW.saldo_id,
-        carico * qta, (1 - carico) * qta, prod * uso, prod * scarto)
-      RETURNING_VALUES :blocco;
-    INSERT INTO saldi_riga (riga_id, art_id, saldo_id, carico, produzione, qta, qta_uso, qta_scarto, blocco_id)
-    VALUES (NEW.id, NEW.art_id, NEW.saldo_id, :carico, :prod, :qta, :uso, :scarto, :blocco);
-    EXIT;
-  END
-  IF (o_art = NEW.art_id AND o_key = NEW.saldo_id AND o_carico = carico AND o_qta = qta) THEN
-  BEGIN
-    EXECUTE PROCEDURE saldi_segna (NEW.art_id, NULL, 0, 0,
-        prod * uso - o_prod * o_uso, prod * scarto - o_prod * o_scarto)
-      RETURNING_VALUES :blocco;
-    blocco = o_blocco;
-  END
-  ELSE
-  BEGIN
-    EXECUTE PROCEDURE saldi_segna (o_art, o_key,
-        - o_carico * o_qta, - (1 - o_carico) * o_qta, - o_prod * o_uso, - o_prod * o_scarto)
-      RETURNING_VALUES :blocco;
-    EXECUTE PROCEDURE saldi_segna (NEW.art_id, NEW.saldo_id,
-        carico * qta, (1 - carico) * qta, prod * uso, prod * scarto)
-      RETURNING_VALUES :blocco;
-  END
-  UPDATE saldi_riga
-     SET riga_id = NEW.id, art_id = NEW.art_id, saldo_id = NEW.saldo_id, carico = :carico,
-         produzione = :prod, qta = :qta, qta_uso = :uso, qta_scarto = :scarto, blocco_id = :blocco
-   WHERE riga_id = OLD.id;
+  oq = COALESCE (OLD.quantita, 0);
+  q = COALESCE (NEW.quantita, 0);
+  EXECUTE PROCEDURE saldi_segna (OLD.art_id, OLD.saldo_id, IIF (og = 'C', -oq, 0), IIF (og = 'C', 0, -oq),
+      IIF (og = 'P', -COALESCE (OLD.qta_uso, 0), 0), IIF (og = 'P', -COALESCE (OLD.qta_scarto, 0), 0));
+  EXECUTE PROCEDURE saldi_segna (NEW.art_id, NEW.saldo_id, IIF (g = 'C', q, 0), IIF (g = 'C', 0, q),
+      IIF (g = 'P', COALESCE (NEW.qta_uso, 0), 0), IIF (g = 'P', COALESCE (NEW.qta_scarto, 0), 0));
 END^
 CREATE TRIGGER righe_saldi_del FOR righe ACTIVE AFTER DELETE POSITION 0
 AS
-DECLARE o_art INTEGER;
-DECLARE o_key CHAR(31);
-DECLARE o_carico SMALLINT;
-DECLARE o_prod SMALLINT;
-DECLARE o_qta NUMERIC(9,2);
-DECLARE o_uso NUMERIC(9,2);
-DECLARE o_scarto NUMERIC(9,2);
-DECLARE blocco INTEGER;
+DECLARE g CHAR(1);
+DECLARE q NUMERIC(18,2);
 BEGIN
-  SELECT art_id, saldo_id, carico, produzione, qta, qta_uso, qta_scarto FROM saldi_riga
-   WHERE riga_id = OLD.id
-    INTO :o_art, :o_key, :o_carico, :o_prod, :o_qta, :o_uso, :o_scarto;
-  IF (o_art IS NULL) THEN
-    EXIT;
-  EXECUTE PROCEDURE saldi_segna (o_art, o_key,
-      - o_carico * o_qta, - (1 - o_carico) * o_qta, - o_prod * o_uso, - o_prod * o_scarto)
-    RETURNING_VALUES :blocco;
-  DELETE FROM saldi_riga WHERE riga_id = OLD.id;
+  SELECT genere FROM documenti WHERE id = OLD.doc_id INTO :g;
+  q = COALESCE (OLD.quantita, 0);
+  EXECUTE PROCEDURE saldi_segna (OLD.art_id, OLD.saldo_id, IIF (g = 'C', -q, 0), IIF (g = 'C', 0, -q),
+      IIF (g = 'P', -COALESCE (OLD.qta_uso, 0), 0), IIF (g = 'P', -COALESCE (OLD.qta_scarto, 0), 0));
+END^
+/* A document's rows go before the document, while its kind can still be read. */
+CREATE TRIGGER documenti_righe_del FOR documenti ACTIVE BEFORE DELETE POSITION 0
+AS
+BEGIN
+  DELETE FROM righe WHERE doc_id = OLD.id;
 END^
 CREATE TRIGGER documenti_saldi FOR documenti ACTIVE AFTER UPDATE POSITION 0
 AS
+DECLARE x INTEGER;
 BEGIN
   IF (NEW.data IS DISTINCT FROM OLD.data OR NEW.genere IS DISTINCT FROM OLD.genere) THEN
+  BEGIN
+    x = RDB$SET_CONTEXT ('USER_TRANSACTION', 'BRIVOLA_GENERE_PRIMA', OLD.id || ':' || COALESCE (OLD.genere, ' '));
     UPDATE righe SET doc_id = doc_id WHERE doc_id = NEW.id;
+    x = RDB$SET_CONTEXT ('USER_TRANSACTION', 'BRIVOLA_GENERE_PRIMA', NULL);
+  END
 END^
 CREATE PROCEDURE "GetSaldo" (ART_ID INTEGER, SALDO_ID VARCHAR(31))
 RETURNS (SALDO NUMERIC(18,2))
 AS
+DECLARE dm CHAR(7);
+DECLARE l NUMERIC(18,2);
+DECLARE a NUMERIC(18,2);
 BEGIN
-  IF (RDB$GET_CONTEXT ('USER_TRANSACTION', 'BRIVOLA_SALDI') IS NOT NULL) THEN
-    EXECUTE PROCEDURE ricalcola_saldi;
-  SELECT b.saldo_inizio + r.saldo_rel
-    FROM saldi_riga r JOIN saldi_blocco b ON b.id = r.blocco_id
-   WHERE r.saldo_id = :saldo_id AND r.art_id = :art_id
-   PLAN JOIN (r INDEX (ix_saldi_riga_chiave), b INDEX (pk_saldi_blocco))
-    INTO :saldo;
-  IF (ROW_COUNT = 0) THEN
+  EXECUTE PROCEDURE saldi_mese_sporco (:art_id) RETURNING_VALUES :dm;
+  IF (dm IS NULL OR SUBSTRING (:saldo_id FROM 1 FOR 7) < dm) THEN
   BEGIN
-    saldo = 0;
-    SELECT FIRST 1 b.saldo_inizio + r.saldo_rel
+    SELECT b.saldo_inizio + r.saldo_rel
       FROM saldi_riga r JOIN saldi_blocco b ON b.id = r.blocco_id
-     WHERE r.art_id = :art_id AND r.saldo_id <= :saldo_id
-     PLAN JOIN (r ORDER ix_saldi_riga_ordine_desc, b INDEX (pk_saldi_blocco))
-     ORDER BY r.art_id DESC, r.saldo_id DESC
+     WHERE r.saldo_id = :saldo_id AND r.art_id = :art_id
+     PLAN JOIN (r INDEX (ix_saldi_riga_chiave), b INDEX (pk_saldi_blocco))
       INTO :saldo;
+    IF (ROW_COUNT = 0) THEN
+    BEGIN
+      saldo = 0;
+      SELECT FIRST 1 b.saldo_inizio + r.saldo_rel
+        FROM saldi_riga r JOIN saldi_blocco b ON b.id = r.blocco_id
+       WHERE r.art_id = :art_id AND r.saldo_id <= :saldo_id
+       PLAN JOIN (r ORDER ix_saldi_riga_ordine_desc, b INDEX (pk_saldi_blocco))
+       ORDER BY r.art_id DESC, r.saldo_id DESC
+        INTO :saldo;
+    END
+  END
+  ELSE
+  BEGIN
+    EXECUTE PROCEDURE saldi_stato_prima (:art_id, :dm) RETURNING_VALUES :saldo, :l, :a;
+    saldo = saldo + COALESCE ((SELECT SUM (IIF (SUBSTRING (r.saldo_id FROM 11 FOR 1) = '0', 1, -1)
+                                           * COALESCE (r.quantita, 0))
+                                 FROM righe r
+                                WHERE r.art_id = :art_id AND r.saldo_id >= :dm AND r.saldo_id <= :saldo_id), 0);
   END
   SUSPEND;
 END^
-/* The consumption rows of an article from the month of a key on, with the stretch of the lot */
-/* axis each one takes: [A0, A1). Months that end before position DA are skipped, and the walk */
-/* stops at the first row that reaches position FINO. */
-CREATE PROCEDURE saldi_consumi (ART INTEGER, CHIAVE CHAR(31), DA NUMERIC(18,2), FINO NUMERIC(18,2))
-RETURNS (RIGA_ID INTEGER, SALDO_ID CHAR(31), A0 NUMERIC(18,2), A1 NUMERIC(18,2))
-AS
-DECLARE bid INTEGER;
-DECLARE l NUMERIC(18,2);
-DECLARE a NUMERIC(18,2);
-DECLARE dl NUMERIC(18,2);
-DECLARE fa NUMERIC(18,2);
-DECLARE fb NUMERIC(18,2);
-DECLARE carico SMALLINT;
-DECLARE qta NUMERIC(9,2);
-DECLARE fine SMALLINT = 0;
-BEGIN
-  mesi:
-  FOR SELECT id, lotti_inizio, alloc_inizio, d_lotti, f_a, f_b FROM saldi_blocco
-       WHERE art_id = :art AND mese >= SUBSTRING (:chiave FROM 1 FOR 7)
-       PLAN (saldi_blocco ORDER ix_saldi_blocco_mese)
-       ORDER BY art_id, mese
-        INTO :bid, :l, :a, :dl, :fa, :fb
-  DO
-  BEGIN
-    IF (a >= fino) THEN
-      LEAVE mesi;
-    IF (l + dl - MAXVALUE (l - a + fa, fb) > da) THEN
-    BEGIN
-      FOR SELECT riga_id, saldo_id, carico, qta FROM saldi_riga
-           WHERE blocco_id = :bid
-           PLAN (saldi_riga ORDER ix_saldi_riga_blocco)
-           ORDER BY blocco_id, saldo_id
-            INTO :riga_id, :saldo_id, :carico, :qta
-      DO
-      BEGIN
-        IF (qta > 0) THEN
-        BEGIN
-          IF (carico = 1) THEN
-            l = l + qta;
-          ELSE IF (l > a) THEN
-          BEGIN
-            a0 = a;
-            a = a + MINVALUE (qta, l - a);
-            a1 = a;
-            IF (a1 > da) THEN
-              SUSPEND;
-            IF (a1 >= fino) THEN
-            BEGIN
-              fine = 1;
-              LEAVE;
-            END
-          END
-        END
-      END
-      IF (fine = 1) THEN
-        LEAVE mesi;
-    END
-  END
-END^
-/* Lots loaded before a key: the loads of the article with a smaller SALDO_ID. */
-CREATE PROCEDURE saldi_lotti_prima (ART INTEGER, CHIAVE CHAR(31))
+/* Lots loaded before a key: the loads of the article with a smaller SALDO_ID. DM is the */
+/* article's first month that must be read from the rows (saldi_mese_sporco). */
+CREATE PROCEDURE saldi_lotti_prima (ART INTEGER, CHIAVE CHAR(31), DM CHAR(7))
 RETURNS (LOTTI NUMERIC(18,2))
 AS
 DECLARE bid INTEGER;
 DECLARE k CHAR(31);
 DECLARE carico SMALLINT;
-DECLARE qta NUMERIC(9,2);
+DECLARE qta NUMERIC(18,2);
+DECLARE s NUMERIC(18,2);
+DECLARE a NUMERIC(18,2);
 BEGIN
   lotti = 0;
+  IF (dm IS NOT NULL AND SUBSTRING (chiave FROM 1 FOR 7) >= dm) THEN
+  BEGIN
+    EXECUTE PROCEDURE saldi_stato_prima (:art, :dm) RETURNING_VALUES :s, :lotti, :a;
+    lotti = lotti + COALESCE ((SELECT SUM (r.quantita) FROM righe r
+                                WHERE r.art_id = :art AND r.saldo_id >= :dm AND r.saldo_id < :chiave
+                                  AND SUBSTRING (r.saldo_id FROM 11 FOR 1) = '0' AND r.quantita > 0), 0);
+    EXIT;
+  END
   bid = NULL;
   SELECT FIRST 1 r.blocco_id, r.saldo_id FROM saldi_riga r
    WHERE r.art_id = :art AND r.saldo_id < :chiave
@@ -912,23 +925,117 @@ BEGIN
     IF (carico = 1 AND qta > 0) THEN
       lotti = lotti + qta;
 END^
+/* The consumption rows of an article from the month of a key on, with the stretch of the lot */
+/* axis each one takes: [A0, A1). Kept months that end before position DA are skipped, and the */
+/* walk stops at the first row that reaches position FINO. From month DM on the rows are read. */
+CREATE PROCEDURE saldi_consumi (ART INTEGER, CHIAVE CHAR(31), DA NUMERIC(18,2), FINO NUMERIC(18,2), DM CHAR(7))
+RETURNS (RIGA_ID INTEGER, SALDO_ID CHAR(31), A0 NUMERIC(18,2), A1 NUMERIC(18,2))
+AS
+DECLARE bid INTEGER;
+DECLARE l NUMERIC(18,2);
+DECLARE a NUMERIC(18,2);
+DECLARE s NUMERIC(18,2);
+DECLARE dl NUMERIC(18,2);
+DECLARE fa NUMERIC(18,2);
+DECLARE fb NUMERIC(18,2);
+DECLARE carico SMALLINT;
+DECLARE qta NUMERIC(18,2);
+DECLARE fine SMALLINT = 0;
+BEGIN
+  IF (dm IS NULL OR SUBSTRING (chiave FROM 1 FOR 7) < dm) THEN
+  BEGIN
+    mesi:
+    FOR SELECT id, lotti_inizio, alloc_inizio, d_lotti, f_a, f_b FROM saldi_blocco
+         WHERE art_id = :art AND mese >= SUBSTRING (:chiave FROM 1 FOR 7) AND (:dm IS NULL OR mese < :dm)
+         PLAN (saldi_blocco ORDER ix_saldi_blocco_mese)
+         ORDER BY art_id, mese
+          INTO :bid, :l, :a, :dl, :fa, :fb
+    DO
+    BEGIN
+      IF (a >= fino) THEN
+      BEGIN
+        fine = 1;
+        LEAVE mesi;
+      END
+      IF (l + dl - MAXVALUE (l - a + fa, fb) > da) THEN
+      BEGIN
+        FOR SELECT riga_id, saldo_id, carico, qta FROM saldi_riga
+             WHERE blocco_id = :bid
+             PLAN (saldi_riga ORDER ix_saldi_riga_blocco)
+             ORDER BY blocco_id, saldo_id
+              INTO :riga_id, :saldo_id, :carico, :qta
+        DO
+        BEGIN
+          IF (qta > 0) THEN
+          BEGIN
+            IF (carico = 1) THEN
+              l = l + qta;
+            ELSE IF (l > a) THEN
+            BEGIN
+              a0 = a;
+              a = a + MINVALUE (qta, l - a);
+              a1 = a;
+              IF (a1 > da) THEN
+                SUSPEND;
+              IF (a1 >= fino) THEN
+              BEGIN
+                fine = 1;
+                LEAVE;
+              END
+            END
+          END
+        END
+        IF (fine = 1) THEN
+          LEAVE mesi;
+      END
+    END
+  END
+  IF (fine = 0 AND dm IS NOT NULL) THEN
+  BEGIN
+    EXECUTE PROCEDURE saldi_stato_prima (:art, :dm) RETURNING_VALUES :s, :l, :a;
+    IF (a < fino) THEN
+      FOR SELECT r.id, r.saldo_id, COALESCE (r.quantita, 0) FROM righe r
+           WHERE r.art_id = :art AND r.saldo_id >= :dm
+           PLAN (r ORDER ix_righe_art_saldo)
+           ORDER BY r.art_id, r.saldo_id
+            INTO :riga_id, :saldo_id, :qta
+      DO
+      BEGIN
+        IF (qta > 0) THEN
+        BEGIN
+          IF (SUBSTRING (saldo_id FROM 11 FOR 1) = '0') THEN
+            l = l + qta;
+          ELSE IF (l > a) THEN
+          BEGIN
+            a0 = a;
+            a = a + MINVALUE (qta, l - a);
+            a1 = a;
+            IF (a1 > da) THEN
+              SUSPEND;
+            IF (a1 >= fino) THEN
+              LEAVE;
+          END
+        END
+      END
+  END
+END^
 CREATE PROCEDURE "DaiInizioUtilizzo" (ART_ID INTEGER, SALDO_ID VARCHAR(31), QUANTITA NUMERIC(18,2))
 RETURNS (INIZIO_UTILIZZO DATE, FINE_UTILIZZO DATE)
 AS
+DECLARE dm CHAR(7);
 DECLARE da NUMERIC(18,2);
 DECLARE fino NUMERIC(18,2);
 DECLARE k CHAR(31);
 DECLARE a1 NUMERIC(18,2);
 BEGIN
-  IF (RDB$GET_CONTEXT ('USER_TRANSACTION', 'BRIVOLA_SALDI') IS NOT NULL) THEN
-    EXECUTE PROCEDURE ricalcola_saldi;
   inizio_utilizzo = NULL;
   fine_utilizzo = NULL;
   IF (quantita > 0) THEN
   BEGIN
-    EXECUTE PROCEDURE saldi_lotti_prima (:art_id, :saldo_id) RETURNING_VALUES :da;
+    EXECUTE PROCEDURE saldi_mese_sporco (:art_id) RETURNING_VALUES :dm;
+    EXECUTE PROCEDURE saldi_lotti_prima (:art_id, :saldo_id, :dm) RETURNING_VALUES :da;
     fino = da + quantita;
-    FOR SELECT saldo_id, a1 FROM saldi_consumi (:art_id, :saldo_id, :da, :fino) INTO :k, :a1 DO
+    FOR SELECT saldo_id, a1 FROM saldi_consumi (:art_id, :saldo_id, :da, :fino, :dm) INTO :k, :a1 DO
     BEGIN
       IF (inizio_utilizzo IS NULL) THEN
         inizio_utilizzo = CAST (SUBSTRING (k FROM 1 FOR 10) AS DATE);
@@ -943,21 +1050,20 @@ RETURNS (PROD_ID_O INTEGER, QTA_O NUMERIC(9,2))
 AS
 DECLARE art INTEGER;
 DECLARE k CHAR(31);
-DECLARE carico SMALLINT;
-DECLARE qta NUMERIC(9,2);
+DECLARE qta NUMERIC(18,2);
+DECLARE dm CHAR(7);
 DECLARE da NUMERIC(18,2);
 DECLARE fino NUMERIC(18,2);
 DECLARE a0 NUMERIC(18,2);
 DECLARE a1 NUMERIC(18,2);
 BEGIN
-  IF (RDB$GET_CONTEXT ('USER_TRANSACTION', 'BRIVOLA_SALDI') IS NOT NULL) THEN
-    EXECUTE PROCEDURE ricalcola_saldi;
-  SELECT art_id, saldo_id, carico, qta FROM saldi_riga WHERE riga_id = :id_riga INTO :art, :k, :carico, :qta;
-  IF (carico IS DISTINCT FROM 1 OR qta <= 0) THEN
+  SELECT art_id, saldo_id, COALESCE (quantita, 0) FROM righe WHERE id = :id_riga INTO :art, :k, :qta;
+  IF (art IS NULL OR SUBSTRING (k FROM 11 FOR 1) <> '0' OR qta <= 0) THEN
     EXIT;
-  EXECUTE PROCEDURE saldi_lotti_prima (:art, :k) RETURNING_VALUES :da;
+  EXECUTE PROCEDURE saldi_mese_sporco (:art) RETURNING_VALUES :dm;
+  EXECUTE PROCEDURE saldi_lotti_prima (:art, :k, :dm) RETURNING_VALUES :da;
   fino = da + qta;
-  FOR SELECT riga_id, a0, a1 FROM saldi_consumi (:art, :k, :da, :fino) INTO :prod_id_o, :a0, :a1 DO
+  FOR SELECT riga_id, a0, a1 FROM saldi_consumi (:art, :k, :da, :fino, :dm) INTO :prod_id_o, :a0, :a1 DO
   BEGIN
     qta_o = MINVALUE (a1, fino) - MAXVALUE (a0, da);
     SUSPEND;
@@ -971,47 +1077,68 @@ RETURNS (FORN_ID_O INTEGER, QTA_O NUMERIC(9,2))
 AS
 DECLARE art INTEGER;
 DECLARE k CHAR(31);
-DECLARE carico SMALLINT;
-DECLARE qta NUMERIC(9,2);
+DECLARE qta NUMERIC(18,2);
+DECLARE dm CHAR(7);
 DECLARE bid INTEGER;
 DECLARE l NUMERIC(18,2);
 DECLARE a NUMERIC(18,2);
+DECLARE s NUMERIC(18,2);
 DECLARE dl NUMERIC(18,2);
 DECLARE a0 NUMERIC(18,2);
 DECLARE a1 NUMERIC(18,2);
 DECLARE l0 NUMERIC(18,2);
 DECLARE c SMALLINT;
-DECLARE x NUMERIC(9,2);
+DECLARE x NUMERIC(18,2);
+DECLARE rk CHAR(31);
 DECLARE r INTEGER;
 DECLARE fine SMALLINT = 0;
 BEGIN
-  IF (RDB$GET_CONTEXT ('USER_TRANSACTION', 'BRIVOLA_SALDI') IS NOT NULL) THEN
-    EXECUTE PROCEDURE ricalcola_saldi;
-  SELECT art_id, saldo_id, carico, qta, blocco_id FROM saldi_riga WHERE riga_id = :id_riga
-    INTO :art, :k, :carico, :qta, :bid;
-  IF (carico IS DISTINCT FROM 0 OR qta <= 0) THEN
+  SELECT art_id, saldo_id, COALESCE (quantita, 0) FROM righe WHERE id = :id_riga INTO :art, :k, :qta;
+  IF (art IS NULL OR SUBSTRING (k FROM 11 FOR 1) = '0' OR qta <= 0) THEN
     EXIT;
-  SELECT lotti_inizio, alloc_inizio FROM saldi_blocco WHERE id = :bid INTO :l, :a;
-  FOR SELECT carico, qta FROM saldi_riga
-       WHERE blocco_id = :bid AND saldo_id < :k
-       PLAN (saldi_riga ORDER ix_saldi_riga_blocco)
-       ORDER BY blocco_id, saldo_id
-        INTO :c, :x
-  DO
-    IF (x > 0) THEN
-    BEGIN
-      IF (c = 1) THEN
-        l = l + x;
-      ELSE IF (l > a) THEN
-        a = a + MINVALUE (x, l - a);
-    END
-  IF (l <= a) THEN
+  EXECUTE PROCEDURE saldi_mese_sporco (:art) RETURNING_VALUES :dm;
+  IF (dm IS NULL OR SUBSTRING (k FROM 1 FOR 7) < dm) THEN
+  BEGIN
+    SELECT blocco_id FROM saldi_riga WHERE riga_id = :id_riga INTO :bid;
+    SELECT lotti_inizio, alloc_inizio FROM saldi_blocco WHERE id = :bid INTO :l, :a;
+    FOR SELECT carico, qta FROM saldi_riga
+         WHERE blocco_id = :bid AND saldo_id < :k
+         PLAN (saldi_riga ORDER ix_saldi_riga_blocco)
+         ORDER BY blocco_id, saldo_id
+          INTO :c, :x
+    DO
+      IF (x > 0) THEN
+      BEGIN
+        IF (c = 1) THEN
+          l = l + x;
+        ELSE IF (l > a) THEN
+          a = a + MINVALUE (x, l - a);
+      END
+  END
+  ELSE
+  BEGIN
+    EXECUTE PROCEDURE saldi_stato_prima (:art, :dm) RETURNING_VALUES :s, :l, :a;
+    FOR SELECT saldo_id, COALESCE (quantita, 0) FROM righe
+         WHERE art_id = :art AND saldo_id >= :dm AND saldo_id < :k
+         PLAN (righe ORDER ix_righe_art_saldo)
+         ORDER BY art_id, saldo_id
+          INTO :rk, :x
+    DO
+      IF (x > 0) THEN
+      BEGIN
+        IF (SUBSTRING (rk FROM 11 FOR 1) = '0') THEN
+          l = l + x;
+        ELSE IF (l > a) THEN
+          a = a + MINVALUE (x, l - a);
+      END
+  END
+  IF (l IS NULL OR a IS NULL OR l <= a) THEN
     EXIT;
   a0 = a;
   a1 = a + MINVALUE (qta, l - a);
   mesi:
   FOR SELECT id, lotti_inizio, d_lotti FROM saldi_blocco
-       WHERE art_id = :art
+       WHERE art_id = :art AND (:dm IS NULL OR mese < :dm)
        PLAN (saldi_blocco ORDER ix_saldi_blocco_mese)
        ORDER BY art_id, mese
         INTO :bid, :l, :dl
@@ -1046,6 +1173,29 @@ BEGIN
       IF (fine = 1) THEN
         LEAVE mesi;
     END
+  END
+  IF (fine = 0 AND dm IS NOT NULL) THEN
+  BEGIN
+    EXECUTE PROCEDURE saldi_stato_prima (:art, :dm) RETURNING_VALUES :s, :l, :a;
+    FOR SELECT id, saldo_id, COALESCE (quantita, 0) FROM righe
+         WHERE art_id = :art AND saldo_id >= :dm AND saldo_id < :k
+         PLAN (righe ORDER ix_righe_art_saldo)
+         ORDER BY art_id, saldo_id
+          INTO :r, :rk, :x
+    DO
+      IF (SUBSTRING (rk FROM 11 FOR 1) = '0' AND x > 0) THEN
+      BEGIN
+        l0 = l;
+        l = l + x;
+        IF (l > a0) THEN
+        BEGIN
+          forn_id_o = r;
+          qta_o = MINVALUE (l, a1) - MAXVALUE (l0, a0);
+          SUSPEND;
+          IF (l >= a1) THEN
+            LEAVE;
+        END
+      END
   END
 END^
 SET TERM ; ^

@@ -1,6 +1,7 @@
 #include "StockDataset.h"
 
 #include "data/CreateDatabase.h"
+#include "data/ConsolidaSaldi.h"
 #include "data/StatisticheIndici.h"
 #include "data/dmGenerale.h"
 #include "db/Firebird.h"
@@ -286,6 +287,7 @@ DatasetSummary generateStockDataset(const QString &file, const QString &sqlDir, 
     tr.commit();
     // As the program leaves it at its next start: index statistics of the grown data set.
     AggiornaStatisticheIndici(att);
+    ConsolidaSaldi(att);
     att.close();
     gfix(file, {QStringLiteral("-sweep")});
     gfix(file, {QStringLiteral("-write"), QStringLiteral("sync")});

@@ -1,6 +1,7 @@
 #include "dmGenerale.h"
 
 #include "Fiscale.h"
+#include "ConsolidaSaldi.h"
 #include "StatisticheIndici.h"
 #include "ingredients/Composition.h"
 #include "KeyGenerator.h"
@@ -290,6 +291,7 @@ void TdmGenerale::DataModuleCreate()
     cfg.VatNumber = codici_.piva;
     emit companyDataRead(cfg.CompanyName, cfg.VatNumber, codici_.codiceCert);
     AggiornaStatisticheIndici(DB0);
+    ConsolidaSaldi(DB0);
     CloseDB0();
     OpenDatabase();
     emit dataReady();

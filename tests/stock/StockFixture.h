@@ -13,9 +13,12 @@
 
 class StockDb {
 public:
-    StockDb()
+    // via: a server prefix ("127.0.0.1/3051:") to open the database through a Firebird server;
+    // empty for the embedded engine.
+    explicit StockDb(const QString &via = QString())
+        : via_(via)
     {
-        att.open(files.file(), TdmGenerale::connectParams());
+        att.open(via_ + files.file(), TdmGenerale::connectParams());
         tr.start();
     }
 
@@ -23,7 +26,7 @@ public:
     std::unique_ptr<db::Attachment> openOther() const
     {
         auto other = std::make_unique<db::Attachment>();
-        other->open(files.file(), TdmGenerale::connectParams());
+        other->open(via_ + files.file(), TdmGenerale::connectParams());
         return other;
     }
 
@@ -118,6 +121,7 @@ public:
         return d(r->value(0)) + QLatin1Char(' ') + d(r->value(1));
     }
 
+    QString via_;
     TestDatabase files;
     db::Attachment att;
     db::Transaction tr{att};

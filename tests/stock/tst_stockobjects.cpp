@@ -398,12 +398,14 @@ private slots:
         otr.commit();
     }
 
+    // Two desktops post, change and delete rows of the same articles before either saves: nobody
+    // waits or is refused, each sees its own unsaved rows and the other's saved ones, and once both
+    // have saved every figure counts both, for them and for a third desktop.
     void twoDesktopsPostingTheSameArticle()
     {
         StockDb s;
         s.article(1);
         s.article(2);
-        s.article(3);
         s.document(1, "C", day(1));
         s.row(1, 1, 1, "10");
         s.document(2, "P", day(2));
@@ -414,44 +416,80 @@ private slots:
         db::Transaction otr(*other);
         otr.start();
 
-        // Desktop A posts a run of article 1 dated after B's; B posts one dated before it.
+        // A posts a run of article 1 dated after B's; B posts one dated before it, changes the
+        // saved load and posts the first row of article 2, which never moved.
         s.row(2, 3, 1, "4");
-        bool conflict = false;
-        try {
-            db::exec(otr, "INSERT INTO righe (id, doc_id, art_id, quantita, qta_uso, qta_scarto) VALUES (3, 2, 1, 3, 3, 0)");
-        } catch (const db::DbError &e) {
-            conflict = e.isLockConflict();
-        }
-        QVERIFY(conflict);
-        // Another article is free, and a change of a row of article 1 is refused as well.
-        db::exec(otr, "INSERT INTO righe (id, doc_id, art_id, quantita, qta_uso, qta_scarto) VALUES (4, 2, 2, 1, 1, 0)");
-        conflict = false;
-        try {
-            db::exec(otr, "UPDATE righe SET quantita = 9, qta_uso = 9 WHERE id = 1");
-        } catch (const db::DbError &e) {
-            conflict = e.isLockConflict();
-        }
-        QVERIFY(conflict);
-        // The same for the very first rows of an article that never moved.
-        s.row(5, 3, 3, "1");
-        conflict = false;
-        try {
-            db::exec(otr, "INSERT INTO righe (id, doc_id, art_id, quantita, qta_uso, qta_scarto) VALUES (6, 2, 3, 1, 1, 0)");
-        } catch (const db::DbError &e) {
-            conflict = e.isLockConflict();
-        }
-        QVERIFY(conflict);
-
-        // Once A has saved, B posts and saves: both rows are counted, in date order.
-        s.tr.commitRetaining();
         db::exec(otr, "INSERT INTO righe (id, doc_id, art_id, quantita, qta_uso, qta_scarto) VALUES (3, 2, 1, 3, 3, 0)");
+        db::exec(s.tr, "UPDATE righe SET quantita = 12, qta_uso = 12 WHERE id = 1");
+        db::exec(otr, "INSERT INTO righe (id, doc_id, art_id, quantita, qta_uso, qta_scarto) VALUES (4, 2, 2, 1, 0.8, 0.2)");
+        s.row(5, 3, 2, "2");
+        QCOMPARE(s.saldoAfter(2), QStringLiteral("8.00"));
+        QCOMPARE(s.dispo(1), QStringLiteral("8.00"));
+        QCOMPARE(StockDb::num(db::selectValue(otr, "SELECT qta_dispo FROM disponibilita WHERE art_id = 1")), QStringLiteral("7.00"));
+        QCOMPARE(StockDb::num(db::selectValue(otr, "SELECT qta_dispo FROM disponibilita WHERE art_id = 2")), QStringLiteral("-1.00"));
+
+        // A saves; B still sees its own run and now A's too, and posts again after that save.
+        s.tr.commitRetaining();
+        QCOMPARE(StockDb::num(db::selectValue(otr, "SELECT qta_dispo FROM disponibilita WHERE art_id = 1")), QStringLiteral("5.00"));
+        QCOMPARE(s.allocation("DaiForniture", 3, &otr), QStringLiteral("1:3.00"));
+        db::exec(otr, "UPDATE righe SET quantita = 5, qta_uso = 5 WHERE id = 3");
         otr.commitRetaining();
+
+        // Both saved: the figures of both, read by each desktop and by a third.
         QCOMPARE(s.saldoAfter(3), QStringLiteral("7.00"));
         QCOMPARE(s.saldoAfter(2), QStringLiteral("3.00"));
         QCOMPARE(s.forniture(2), QStringLiteral("1:4.00"));
-        QCOMPARE(s.produzioni(1), QStringLiteral("3:3.00 2:4.00"));
-        QCOMPARE(StockDb::num(db::selectValue(otr, "SELECT saldo FROM \"GetSaldo\"(1, '9999')")), QStringLiteral("3.00"));
+        QCOMPARE(s.produzioni(1), QStringLiteral("3:5.00 2:4.00"));
+        QCOMPARE(s.caricoScarico(2), QStringLiteral("0.00 3.00 -3.00"));
+        QCOMPARE(s.scarto(2), QStringLiteral("6.67"));
+        auto third = s.openOther();
+        db::Transaction ttr(*third);
+        QCOMPARE(StockDb::num(db::selectValue(ttr, "SELECT saldo FROM \"GetSaldo\"(1, '9999')")), QStringLiteral("3.00"));
+        QCOMPARE(StockDb::num(db::selectValue(ttr, "SELECT saldo FROM carico_scarico WHERE art_id = 2")), QStringLiteral("-3.00"));
+        QCOMPARE(s.allocation("DaiProduzioni", 1, &ttr), QStringLiteral("3:5.00 2:4.00"));
+        // Every change has been folded into the kept figures by the saves.
+        QCOMPARE(db::selectValue(ttr, "SELECT COUNT(*) FROM saldi_delta").toInt(), 0);
+        ttr.commit();
         otr.commit();
+    }
+
+    // A save whose consolidation meets another one in progress gives way: its rows are saved, its
+    // changes stay marked, every desktop reads the right figures from the rows, and the next save
+    // folds them.
+    void consolidationGivesWay()
+    {
+        StockDb s;
+        s.article(1);
+        s.document(1, "C", day(1));
+        s.row(1, 1, 1, "10");
+        s.document(2, "P", day(2));
+        s.tr.commitRetaining();
+
+        auto other = s.openOther();
+        db::Transaction busy(*other);
+        db::exec(busy, "UPDATE saldi_articolo SET carico = carico WHERE art_id = 1");
+
+        s.row(2, 2, 1, "4");
+        s.tr.commitRetaining();
+        auto third = s.openOther();
+        {
+            db::Transaction ttr(*third);
+            QVERIFY(db::selectValue(ttr, "SELECT COUNT(*) FROM saldi_delta").toInt() > 0);
+            QCOMPARE(StockDb::num(db::selectValue(ttr, "SELECT qta_dispo FROM disponibilita WHERE art_id = 1")), QStringLiteral("6.00"));
+            QCOMPARE(StockDb::num(db::selectValue(ttr, "SELECT saldo FROM \"GetSaldo\"(1, '9999')")), QStringLiteral("6.00"));
+            QCOMPARE(s.allocation("DaiProduzioni", 1, &ttr), QStringLiteral("2:4.00"));
+            QCOMPARE(s.allocation("DaiForniture", 2, &ttr), QStringLiteral("1:4.00"));
+            ttr.commit();
+        }
+        busy.rollback();
+
+        s.row(3, 2, 1, "1");
+        s.tr.commitRetaining();
+        db::Transaction ttr(*third);
+        QCOMPARE(db::selectValue(ttr, "SELECT COUNT(*) FROM saldi_delta").toInt(), 0);
+        QCOMPARE(StockDb::num(db::selectValue(ttr, "SELECT saldo FROM \"GetSaldo\"(1, '9999')")), QStringLiteral("5.00"));
+        QCOMPARE(s.allocation("DaiProduzioni", 1, &ttr), QStringLiteral("2:4.00 3:1.00"));
+        ttr.commit();
     }
 };
 

@@ -41,10 +41,15 @@ void ReadBrivolaIni(AppConfigData &config)
 void ReadFirebirdIni(AppConfigData &config)
 {
     config.DBPath.clear();
+    config.DBUser.clear();
+    config.DBPassword.clear();
     const QString path = config.ProgramFolder + QStringLiteral("firebird.ini");
     IniFile ini;
-    if (QFileInfo::exists(path) && ini.load(path))
+    if (QFileInfo::exists(path) && ini.load(path)) {
         config.DBPath = ini.value(QStringLiteral("DBPath")).value_or(QString());
+        config.DBUser = ini.value(QStringLiteral("User")).value_or(QString()).trimmed();
+        config.DBPassword = ini.value(QStringLiteral("Password")).value_or(QString());
+    }
     if (config.DBPath.isEmpty())
         config.DBPath = config.ProgramFolder;
 }

@@ -10,6 +10,8 @@ inline const QString DefaultAssistTel = QStringLiteral("+39 0521 290741");
 struct AppConfigData {
     QString ProgramFolder;   // folder of the executable, always ending with "/"
     QString DBPath;          // folder (or "host:folder/") of db.fdb, ending with a separator
+    QString DBUser;          // server account from firebird.ini; empty: the program's own
+    QString DBPassword;      // its password from firebird.ini; empty: the program's own
     QString AssistTel;       // hotline telephone number
     bool ControlloAgg = true;
     bool AutoBackup = true;
@@ -31,5 +33,6 @@ QString FirebirdIniPath();
 void ReadBrivolaIni(AppConfigData &config);
 
 // Reads DBPath from firebird.ini; a missing file, a read error, a missing key or an empty value
-// leaves the database in ProgramFolder.
+// leaves the database in ProgramFolder. The optional keys User and Password name the account the
+// program uses on a Firebird server; each one missing or empty leaves the program's own.
 void ReadFirebirdIni(AppConfigData &config);

@@ -273,9 +273,10 @@ TdmGenerale::~TdmGenerale()
 
 db::ConnectParams TdmGenerale::connectParams()
 {
+    // The program's own account, unless firebird.ini names another for a shared server.
     db::ConnectParams p;
-    p.user = QStringLiteral("sysdba");
-    p.password = QStringLiteral("frostvane");
+    p.user = AppConfig().DBUser.isEmpty() ? QStringLiteral("sysdba") : AppConfig().DBUser;
+    p.password = AppConfig().DBPassword.isEmpty() ? QStringLiteral("frostvane") : AppConfig().DBPassword;
     p.charset = QStringLiteral("UTF8");
     return p;
 }

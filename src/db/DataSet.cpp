@@ -887,6 +887,29 @@ void DataSet::post()
     const QStringList &sql = inserting ? InsertSQL : ModifySQL;
     if (sql.isEmpty())
         throw DbError(QStringLiteral("Il dataset %1 non può essere modificato").arg(name_));
+    if (!inserting && !RefreshSQL.isEmpty()) {
+        // Changed elsewhere since the edit began (another window, another desktop): take the stored
+        // values where this edit changed nothing, and let the user look before anything is written.
+        Record stored = saved_;
+        if (!readStored(stored))
+            throw DbError(RecordGoneMessage);
+        bool changedElsewhere = false;
+        Record &rec = currentRecord();
+        for (Field *f : fieldList_) {
+            const size_t i = size_t(f->index_);
+            if (f->calculated || i >= stored.size() || stored[i] == saved_[i] || stored[i] == rec[i])
+                continue;
+            changedElsewhere = true;
+            if (rec[i] == saved_[i])
+                rec[i] = stored[i];
+        }
+        if (changedElsewhere) {
+            saved_ = stored;
+            recalcCurrent();
+            emitRecordChanged(current_);
+            throw DbError(ChangedElsewhereMessage);
+        }
+    }
     {
         Statement &st = prepared(sql.join(QLatin1Char('\n')));
         bindParams(st, currentRecord(), inserting ? nullptr : &saved_);
@@ -902,6 +925,26 @@ void DataSet::post()
     emitRecordChanged(current_);
     if (AfterPost)
         AfterPost(*this);
+}
+
+bool DataSet::readStored(Record &rec)
+{
+    Statement &st = prepared(RefreshSQL.join(QLatin1Char('\n')));
+    bindParams(st, currentRecord(), state_ == DataSetState::Edit ? &saved_ : nullptr);
+    auto rs = st.open();
+    if (!rs->next()) {
+        rs->close();
+        return false;
+    }
+    const auto &cols = rs->columns();
+    for (size_t c = 0; c < cols.size(); ++c) {
+        const QString n = (cols[c].alias.isEmpty() ? cols[c].name : cols[c].alias).toUpper();
+        for (Field *f : fieldList_)
+            if (!f->calculated && f->name() == n && size_t(f->index_) < rec.size())
+                rec[size_t(f->index_)] = rs->value(int(c));
+    }
+    rs->close();
+    return true;
 }
 
 bool DataSet::refreshRecord()

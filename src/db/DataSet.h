@@ -179,7 +179,17 @@ public:
     static inline const QString RecordGoneMessage = QStringLiteral(
         "Il record non esiste più: è stato cancellato da un'altra finestra o da un altro utente. "
         "Aggiornare i dati (F5) prima di modificarlo.");
+    // Post of an edited record first reads the stored record again (when there is a RefreshSQL).
+    // When another window or desktop has changed a field of it since the edit began (to a value
+    // other than the one this edit holds), nothing is written: the fields this edit did not change
+    // take the stored values, the edit goes on from the stored record, and a DbError
+    // (ChangedElsewhereMessage) asks the user to check and post again. So a post never writes back
+    // an old value over a change made elsewhere.
     void post();
+    static inline const QString ChangedElsewhereMessage = QStringLiteral(
+        "Il record è stato modificato da un'altra finestra o da un altro utente mentre lo si "
+        "modificava. I campi non modificati qui mostrano ora i valori registrati: controllare e "
+        "salvare di nuovo.");
     void cancel();
     void remove();
     bool modified() const { return modified_; }
@@ -252,6 +262,8 @@ private:
     std::vector<Field *> declared_;
     std::vector<Record> records_;
     Record saved_;             // the record as it was before Edit
+    // Reads the stored record through RefreshSQL into rec's fields; false when it is gone.
+    bool readStored(Record &rec);
     int current_ = -1;
     bool bof_ = true, eof_ = true;
     bool modified_ = false;

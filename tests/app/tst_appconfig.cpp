@@ -4,6 +4,7 @@
 #include "support/ScriptedPrompter.h"
 #include "app/AppConfig.h"
 #include "app/frmMain.h"
+#include "data/dmGenerale.h"
 
 #include <QAction>
 #include <QTest>
@@ -13,6 +14,8 @@ class TestAppConfig : public QObject {
 private slots:
     void startupReadsConfiguration_data();
     void startupReadsConfiguration();
+    void serverAccountFromFirebirdIni_data();
+    void serverAccountFromFirebirdIni();
     void toggleRewritesControlloAgg_data();
     void toggleRewritesControlloAgg();
     void toggleWithoutBrivolaIniCreatesNoFile();
@@ -107,6 +110,35 @@ void TestAppConfig::startupReadsConfiguration()
     QCOMPARE(frm.ControllaAggAutomat1->isChecked(), controlloAgg);
     QCOMPARE(config.AutoBackup, autoBackup);
     QCOMPARE(config.DBPath, dbPath);
+    prompter.verifyDone();
+}
+
+void TestAppConfig::serverAccountFromFirebirdIni_data()
+{
+    QTest::addColumn<QByteArray>("firebirdIni");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::newRow("no firebird.ini: the program's own") << Missing << "sysdba" << "frostvane";
+    QTest::newRow("only DBPath: the program's own") << QByteArray("DBPath=srv:/d/\n") << "sysdba" << "frostvane";
+    QTest::newRow("User and Password") << QByteArray("DBPath=srv:/d/\nUser=brivola\nPassword=Gelato 7=\n")
+                                       << "brivola" << "Gelato 7=";
+    QTest::newRow("keys in any case") << QByteArray("user=brivola\nPASSWORD=x\n") << "brivola" << "x";
+    QTest::newRow("empty values: the program's own") << QByteArray("User=\nPassword=\n") << "sysdba" << "frostvane";
+    QTest::newRow("unreadable firebird.ini") << Folder << "sysdba" << "frostvane";
+}
+
+void TestAppConfig::serverAccountFromFirebirdIni()
+{
+    QFETCH(QByteArray, firebirdIni);
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    TempProgramFolder folder;
+    place(folder, QStringLiteral("firebird.ini"), firebirdIni);
+    ScriptedPrompter prompter;
+    TfrmMain frm(folder.path());
+    const db::ConnectParams p = TdmGenerale::connectParams();
+    QCOMPARE(p.user, user);
+    QCOMPARE(p.password, password);
     prompter.verifyDone();
 }
 

@@ -195,6 +195,46 @@ private slots:
         QCOMPARE(ds->recordCount(), 5); // cancel of an insert leaves nothing
     }
 
+    // Two desktops edit the same record: the second to post meets the first's lock and keeps its
+    // edit; once the first has saved, the second's post takes the saved change into the fields it
+    // did not touch and asks to look first, and its next post keeps both changes.
+    void sameRecordEditedOnTwoDesktops()
+    {
+        auto ds = makeArticoli();
+        ds->open();
+        ds->edit();
+        ds->fieldByName("PREZZO").setAsString("9,99");
+
+        Attachment other;
+        other.open(att->database(), params());
+        Transaction otr(other);
+        exec(otr, "UPDATE articoli SET nome = 'Rinominato' WHERE id = 1");
+        try {
+            ds->post();
+            QFAIL("posted over a record held by another desktop");
+        } catch (const DbError &e) {
+            QVERIFY2(e.isLockConflict(), qPrintable(e.text()));
+        }
+        QCOMPARE(ds->state(), DataSetState::Edit);
+        QCOMPARE(ds->fieldByName("PREZZO").asString(), QString("9,99"));
+
+        otr.commit();
+        try {
+            ds->post();
+            QFAIL("posted without showing the other desktop's change");
+        } catch (const DbError &e) {
+            QCOMPARE(e.text(), DataSet::ChangedElsewhereMessage);
+        }
+        QCOMPARE(ds->state(), DataSetState::Edit);
+        QCOMPARE(ds->fieldByName("NOME").asString(), QString("Rinominato"));
+        QCOMPARE(ds->fieldByName("PREZZO").asString(), QString("9,99"));
+        ds->post();
+        trn->commit();
+        Transaction check(other);
+        QCOMPARE(selectValue(check, "SELECT nome || ' ' || prezzo FROM articoli WHERE id = 1").toString(),
+                 QString("Rinominato 9.99"));
+    }
+
     void newRecordIsNotModifiedUntilTyped()
     {
         auto ds = makeArticoli();

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing Brivola need, only those missing.
 set -euo pipefail
+# firebird3.0-server: tests start its binary as their own server on a free loopback port, with their
+# own configuration; the package's system service is neither used nor needed.
 PKGS=(g++ cmake ninja-build qt6-base-dev libgl-dev firebird-dev libfbclient2 firebird3.0-server-core
-      firebird3.0-utils libxlsxwriter-dev libgcrypt20-dev poppler-utils fonts-dejavu-core)
+      firebird3.0-server firebird3.0-utils libxlsxwriter-dev libgcrypt20-dev poppler-utils fonts-dejavu-core)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

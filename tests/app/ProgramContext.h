@@ -15,6 +15,7 @@
 #include "support/ScriptedPrompter.h"
 #include "ui/DBControls.h"
 
+#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -26,8 +27,15 @@
 
 class ProgramContext {
 public:
-    explicit ProgramContext(bool demo = false) : database(demo)
+    // via: a Firebird server prefix ("127.0.0.1/3051:"): the program reaches its database through
+    // that server, as a desktop sharing it does (firebird.ini names it).
+    explicit ProgramContext(bool demo = false, const QString &via = QString()) : database(demo), via_(via)
     {
+        if (!via.isEmpty()) {
+            QFile ini(database.folder() + QStringLiteral("firebird.ini"));
+            if (!ini.open(QIODevice::WriteOnly) || ini.write(QByteArray("DBPath=") + (via + database.folder()).toUtf8() + "\n") <= 0)
+                qWarning("firebird.ini not written");
+        }
         frm = std::make_unique<TfrmMain>(database.folder());
         frm->OnTerminate = [] {};
         frm->show();
@@ -49,7 +57,7 @@ public:
     QVariant otherSees(const QString &sql) const
     {
         db::Attachment att;
-        att.open(database.file(), TdmGenerale::connectParams());
+        att.open(via_ + database.file(), TdmGenerale::connectParams());
         db::Transaction tr(att);
         tr.start();
         const QVariant v = db::selectValue(tr, sql);
@@ -60,6 +68,7 @@ public:
     int childCount() const { return int(frm->MDIArea->subWindowList().size()); }
 
     TestDatabase database;
+    QString via_;
     ScriptedPrompter prompter;
     std::unique_ptr<TfrmMain> frm;
 };

@@ -2,7 +2,9 @@
 // posts, changes and deletes its own documents and rows in its open transaction and saves or
 // cancels now and then. Nobody may be refused for touching the same articles, and after every step
 // each desktop's figures must be those of the saved rows plus its own unsaved ones, and a third
-// desktop's those of the saved rows alone.
+// desktop's those of the saved rows alone. The desktops reach the database through a real Firebird
+// server on loopback.
+#include "FirebirdServer.h"
 #include "StockModel.h"
 
 #include <QRandomGenerator>
@@ -43,9 +45,15 @@ Model viewOf(const Model &saved, const Desktop &d, const std::set<int> &ownDocs,
 
 class TstStockDesktops : public QObject {
     Q_OBJECT
+    FirebirdServer server;
 
 private slots:
-    void cleanupTestCase() { db::engine::shutdown(); }
+    void initTestCase() { server.start(); }
+    void cleanupTestCase()
+    {
+        db::engine::shutdown();
+        server.stop();
+    }
 
     void bothDesktopsWorkAndSeeTheRightFigures_data()
     {
@@ -58,7 +66,7 @@ private slots:
     {
         QFETCH(quint32, seed);
         QRandomGenerator rng(seed);
-        StockDb s;
+        StockDb s(server.prefix());
         for (int a = 1; a <= kArticles; ++a)
             s.article(a);
         s.tr.commitRetaining();

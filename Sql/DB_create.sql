@@ -857,7 +857,13 @@ DECLARE dm CHAR(7);
 DECLARE l NUMERIC(18,2);
 DECLARE a NUMERIC(18,2);
 BEGIN
-  EXECUTE PROCEDURE saldi_mese_sporco (:art_id) RETURNING_VALUES :dm;
+  /* saldi_mese_sporco, written out: this runs once for every row of the longest lists. */
+  dm = NULL;
+  SELECT FIRST 1 mese FROM saldi_delta
+   WHERE art_id = :art_id
+   PLAN (saldi_delta ORDER ix_saldi_delta_mese)
+   ORDER BY art_id, mese
+    INTO :dm;
   IF (dm IS NULL OR SUBSTRING (:saldo_id FROM 1 FOR 7) < dm) THEN
   BEGIN
     SELECT b.saldo_inizio + r.saldo_rel

@@ -225,7 +225,21 @@ int GridReport::render(QPrinter &printer) const
 
     // --- the page's parts --------------------------------------------------------------------
     const double headerTop = mm(headerDistance);
-    const int headerLines = int(std::max({headerLeft.size(), headerCentre.size(), headerRight.size()}));
+    // A centre or right block that would run into the left one on the same line (a long company
+    // name on a portrait page) goes below it instead.
+    const double headerWidth = pageW - mm(margins.left()) - mm(margins.right());
+    const auto collides = [&](const QStringList &other, bool centred) {
+        for (int i = 0; i < std::min(headerLeft.size(), other.size()); ++i) {
+            const double l = fmPage.horizontalAdvance(headerLeft[i]), o = fmPage.horizontalAdvance(other[i]);
+            if (centred ? l + mm(3) > (headerWidth - o) / 2 : l + o + mm(3) > headerWidth)
+                return true;
+        }
+        return false;
+    };
+    const int centreOffset = collides(headerCentre, true) ? int(headerLeft.size()) : 0;
+    const int rightOffset = collides(headerRight, false) ? int(headerLeft.size()) : 0;
+    const int headerLines = int(std::max({headerLeft.size(), centreOffset + headerCentre.size(),
+                                          rightOffset + headerRight.size()}));
     double tableTop = mm(margins.top());
     if (headerLines > 0)
         tableTop = std::max(tableTop, headerTop + headerLines * fmPage.height() + mm(2));
@@ -321,14 +335,14 @@ int GridReport::render(QPrinter &printer) const
         // page header
         p.setFont(pageFont);
         p.setPen(Qt::black);
-        const auto headerBlock = [&](const QStringList &lines, Qt::Alignment align) {
+        const auto headerBlock = [&](const QStringList &lines, Qt::Alignment align, int offset) {
             for (int i = 0; i < lines.size(); ++i)
-                p.drawText(QRectF(left, headerTop + i * fmPage.height(), right - left, fmPage.height()),
+                p.drawText(QRectF(left, headerTop + (offset + i) * fmPage.height(), right - left, fmPage.height()),
                            int(align | Qt::AlignVCenter), lines[i]);
         };
-        headerBlock(headerLeft, Qt::AlignLeft);
-        headerBlock(headerCentre, Qt::AlignHCenter);
-        headerBlock(headerRight, Qt::AlignRight);
+        headerBlock(headerLeft, Qt::AlignLeft, 0);
+        headerBlock(headerCentre, Qt::AlignHCenter, centreOffset);
+        headerBlock(headerRight, Qt::AlignRight, rightOffset);
 
         double y = tableTop;
         if (pg == 0 && !title.isEmpty()) {

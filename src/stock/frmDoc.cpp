@@ -80,6 +80,9 @@ ui::DataGrid *lista(db::DataSet *ds, QWidget *parent, const QString &name, const
     g->setColumns(columns);
     g->setReadOnly(true);
     g->setSortingAllowed(false);
+    QFont plain = g->font();
+    plain.setBold(false);
+    g->setFont(plain);
     return g;
 }
 
@@ -302,14 +305,14 @@ void TfrmDoc::buildHeader()
             return;
         ui::userAction([this, index] { ScegliGenere(QString(QLatin1Char(Generi[index]))); });
     });
-    h->addSpacing(16);
     lblTitolo = new QLabel(strip);
     lblTitolo->setObjectName(QStringLiteral("lblTitolo"));
     lblTitolo->setAlignment(Qt::AlignCenter);
     QFont big = lblTitolo->font();
     big.setBold(true);
-    big.setPointSizeF(big.pointSizeF() > 0 ? big.pointSizeF() * 1.3 : 12);
     lblTitolo->setFont(big);
+    // The title is read whole; the buttons and boxes around it keep their own size.
+    lblTitolo->setMinimumWidth(QFontMetrics(big).horizontalAdvance(QStringLiteral("PRODUZIONI - dal 00/00/0000 al 00/00/0000")) + 8);
     h->addWidget(lblTitolo, 1);
     btnPeriodo = new QToolButton(strip);
     btnPeriodo->setObjectName(QStringLiteral("btnPeriodo"));
@@ -326,9 +329,19 @@ void TfrmDoc::buildHeader()
     chkNegativi = new QCheckBox(QStringLiteral("Giacenza < 0"), strip);
     chkNegativi->setObjectName(QStringLiteral("chkNegativi"));
     chkNegativi->setChecked(true);
+    QFont plain = chkAcqua->font();
+    plain.setBold(false);
+    // The kind's check boxes on a line of their own under the title, at the right.
+    auto *options = new QWidget(this);
+    options->setObjectName(QStringLiteral("pnlOpzioni"));
+    auto *o = new QHBoxLayout(options);
+    o->setContentsMargins(0, 0, 0, 0);
+    o->addStretch();
     for (QCheckBox *c : {chkDateUtilizzo, chkAcqua, chkNegativi}) {
+        c->setParent(options);
         c->setFocusPolicy(Qt::NoFocus);
-        h->addWidget(c);
+        c->setFont(plain);
+        o->addWidget(c);
     }
     connect(chkDateUtilizzo, &QCheckBox::toggled, this, [this](bool on) { ui::userAction([this, on] { MostraDateUtilizzo(on); }); });
     connect(chkAcqua, &QCheckBox::toggled, this, [this] { ui::userAction([this] { FiltriTutti(); }); });
@@ -337,6 +350,7 @@ void TfrmDoc::buildHeader()
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(10, 8, 10, 8);
     v->addWidget(strip);
+    v->addWidget(options);
 }
 
 void TfrmDoc::buildLists()
@@ -346,26 +360,26 @@ void TfrmDoc::buildLists()
     h->setContentsMargins(0, 0, 0, 0);
 
     grdCarico = lista(qCarico, area, QStringLiteral("grdCarico"),
-                      {{QStringLiteral("DATA"), QStringLiteral("Data doc."), 80},
+                      {{QStringLiteral("DATA"), QStringLiteral("Data doc."), 100},
                        {QStringLiteral("NUMERO"), QStringLiteral("Nr. doc"), 60},
-                       {QStringLiteral("TIPO"), QStringLiteral("Tipo doc."), 110},
-                       {QStringLiteral("ANAGR_ID_DESC"), QStringLiteral("Fornitore"), 140},
-                       {QStringLiteral("ART_ID_DESC"), QStringLiteral("Ingrediente"), 140},
-                       {QStringLiteral("STATO"), QStringLiteral("Stato"), 80},
-                       {QStringLiteral("UM"), QStringLiteral("U.m."), 60},
-                       {QStringLiteral("QUANTITA_RIGA"), QStringLiteral("Q.tà"), 70},
+                       {QStringLiteral("TIPO"), QStringLiteral("Tipo doc."), 92},
+                       {QStringLiteral("ANAGR_ID_DESC"), QStringLiteral("Fornitore"), 115},
+                       {QStringLiteral("ART_ID_DESC"), QStringLiteral("Ingrediente"), 125},
+                       {QStringLiteral("STATO"), QStringLiteral("Stato"), 70},
+                       {QStringLiteral("UM"), QStringLiteral("U.m."), 70},
+                       {QStringLiteral("QUANTITA_RIGA"), QStringLiteral("Q.tà"), 60},
                        {QStringLiteral("INIZIO_UTILIZZO"), QStringLiteral("Inizio utilizzo"), 95},
                        {QStringLiteral("FINE_UTILIZZO"), QStringLiteral("Fine utilizzo"), 95}});
     grdCarico->setMergedColumns({QStringLiteral("DATA"), QStringLiteral("NUMERO")});
     grdCarico->setColumnVisible(QStringLiteral("INIZIO_UTILIZZO"), false);
     grdCarico->setColumnVisible(QStringLiteral("FINE_UTILIZZO"), false);
     grdCaricoT = lista(qCaricoT, area, QStringLiteral("grdCaricoT"),
-                       {{QStringLiteral("ART_ID_DESC"), QStringLiteral("Ingrediente"), 160},
-                        {QStringLiteral("UM"), QStringLiteral("U.m."), 60},
-                        {QStringLiteral("QUANTITA"), QStringLiteral("Q.tà"), 80}});
+                       {{QStringLiteral("ART_ID_DESC"), QStringLiteral("Ingrediente"), 140},
+                        {QStringLiteral("UM"), QStringLiteral("U.m."), 70},
+                        {QStringLiteral("QUANTITA"), QStringLiteral("Q.tà"), 65}});
 
     grdProd = lista(qProd, area, QStringLiteral("grdProd"),
-                    {{QStringLiteral("DATA"), QStringLiteral("Data"), 90},
+                    {{QStringLiteral("DATA"), QStringLiteral("Data"), 100},
                      {QStringLiteral("NOME"), QStringLiteral("Prodotto"), 200},
                      {QStringLiteral("QUANTITA"), QStringLiteral("Su litri"), 90},
                      {QStringLiteral("QTA_PF"), QStringLiteral("Kg p.f."), 90}});
@@ -381,18 +395,18 @@ void TfrmDoc::buildLists()
     }
 
     grdScarico = lista(qScarico, area, QStringLiteral("grdScarico"),
-                       {{QStringLiteral("DATA"), QStringLiteral("Data"), 90},
-                        {QStringLiteral("ART_ID_DESC"), QStringLiteral("Ingrediente"), 180},
-                        {QStringLiteral("TIPO_USO"), QStringLiteral("Uso"), 150},
-                        {QStringLiteral("UM"), QStringLiteral("U.m."), 60},
-                        {QStringLiteral("QUANTITA_RIGA"), QStringLiteral("Q.tà"), 80}});
+                       {{QStringLiteral("DATA"), QStringLiteral("Data"), 100},
+                        {QStringLiteral("ART_ID_DESC"), QStringLiteral("Ingrediente"), 165},
+                        {QStringLiteral("TIPO_USO"), QStringLiteral("Uso"), 130},
+                        {QStringLiteral("UM"), QStringLiteral("U.m."), 70},
+                        {QStringLiteral("QUANTITA_RIGA"), QStringLiteral("Q.tà"), 65}});
     grdScarico->setMergedColumns({QStringLiteral("DATA")});
     grdScarico->setLookup(QStringLiteral("TIPO_USO"), qAltriUsi, QStringLiteral("VALORE"), QStringLiteral("DESCRIZIONE"));
     grdScaricoT = lista(qScaricoT, area, QStringLiteral("grdScaricoT"),
-                        {{QStringLiteral("ART_ID_DESC"), QStringLiteral("Totali per ingrediente"), 180},
-                         {QStringLiteral("TIPO_USO"), QStringLiteral("Uso"), 150},
-                         {QStringLiteral("UM"), QStringLiteral("U.m."), 60},
-                         {QStringLiteral("QUANTITA"), QStringLiteral("Q.tà"), 80}});
+                        {{QStringLiteral("ART_ID_DESC"), QStringLiteral("Totali per ingrediente"), 160},
+                         {QStringLiteral("TIPO_USO"), QStringLiteral("Uso"), 110},
+                         {QStringLiteral("UM"), QStringLiteral("U.m."), 70},
+                         {QStringLiteral("QUANTITA"), QStringLiteral("Q.tà"), 65}});
     grdScaricoT->setMergedColumns({QStringLiteral("ART_ID_DESC")});
     // Each ingredient's "TOTALE" line stands out, its name aside.
     grdScaricoT->setCellBold([this](int record, const QString &field) {
@@ -403,8 +417,8 @@ void TfrmDoc::buildLists()
         g->setLookup(QStringLiteral("UM"), dmGenerale->qUnitaMis, QStringLiteral("VALORE"), QStringLiteral("DESCRIZIONE"));
 
     grdTot = lista(qTot, area, QStringLiteral("grdTot"),
-                   {{QStringLiteral("DATA"), QStringLiteral("Data"), 90},
-                    {QStringLiteral("RIFERIMENTO"), QStringLiteral("Riferimento"), 300},
+                   {{QStringLiteral("DATA"), QStringLiteral("Data"), 100},
+                    {QStringLiteral("RIFERIMENTO"), QStringLiteral("Riferimento"), 290},
                     {QStringLiteral("GENERE_DESC"), QStringLiteral("Genere"), 90},
                     {QStringLiteral("ART_ID_DESC"), QStringLiteral("Ingrediente"), 200},
                     {QStringLiteral("CARICO"), QStringLiteral("Carico"), 90},
@@ -429,7 +443,11 @@ void TfrmDoc::buildLists()
     });
 
     for (ui::DataGrid *g : {grdCarico, grdCaricoT, grdProd, grdProdT, grdScarico, grdScaricoT, grdTot}) {
-        h->addWidget(g, g == grdCarico || g == grdProd || g == grdScarico ? 3 : 2);
+        // Each list takes its share of the width by the width of its columns.
+        int width = 0;
+        for (const ui::GridColumn &c : g->columns())
+            width += c.visible ? c.width : 0;
+        h->addWidget(g, width);
         connect(g->view(), &QAbstractItemView::doubleClicked, this, [this, g] {
             if (g != grdCaricoT && g != grdProdT && g != grdScaricoT)
                 ui::userAction([this] { ApriDocumento(); });
@@ -606,7 +624,7 @@ void TfrmDoc::MostraDateUtilizzo(bool on)
     QList<ui::GridColumn> columns = grdCarico->columns();
     for (ui::GridColumn &c : columns) {
         if (c.field == QLatin1String("ANAGR_ID_DESC") || c.field == QLatin1String("ART_ID_DESC"))
-            c.width = on ? 220 : 140;
+            c.width = on ? 165 : (c.field == QLatin1String("ART_ID_DESC") ? 125 : 115);
     }
     grdCarico->setColumns(columns);
     mostraListe();

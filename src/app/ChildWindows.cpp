@@ -8,6 +8,7 @@
 #include "recipes/frmRicette.h"
 #include "recipes/frmRicetteG.h"
 #include "stock/frmCarico.h"
+#include "stock/frmMagazzino.h"
 #include "suppliers/frmAnagraf.h"
 #include "suppliers/frmFornitori.h"
 
@@ -22,4 +23,5 @@ void TfrmMain::RegisterChildWindows()
     registerChildWindow(QStringLiteral("frmRicetteG"), [] { return new TfrmRicetteG; });
     registerChildWindow(QStringLiteral("frmRicette"), [] { return new TfrmRicette; });
     registerChildWindow(QStringLiteral("frmCarico"), [] { return new TfrmCarico; });
+    registerChildWindow(QStringLiteral("frmMagazzino"), [] { return new TfrmMagazzino; });
 }

@@ -98,6 +98,7 @@ TfrmMagazzino::TfrmMagazzino() : TfrmMDIChild(QStringLiteral("frmMagazzino"))
     pnlFiltro = new TFiltroCategoria(QStringLiteral("Visualizza solo categoria"), dmGenerale->qCatIngrF, true, this);
     pnlFiltro->setObjectName(QStringLiteral("pnlFiltro"));
     pnlFiltro->CanChange = [] { return frmMain->CanClose(); };
+    pnlFiltro->cbCategoria->setMaxVisibleItems(20);
     lblAl = new QLabel(QStringLiteral("Al"), pnlFiltro);
     editAl = new QLineEdit(pnlFiltro);
     editAl->setObjectName(QStringLiteral("editAl"));

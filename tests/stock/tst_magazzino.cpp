@@ -271,6 +271,8 @@ void TestMagazzino::sameRowsAsSummingEveryRow()
     s.tr.commitRetaining();
     QCOMPARE(db::selectValue(s.tr, "SELECT COUNT(*) FROM saldi_delta").toInt(), 0);
     compareAll("saved");
+    if (QTest::currentTestFailed())
+        return;
 
     // Unsaved changes over kept months: an earlier load, a document moved to another month, a row
     // deleted, a quantity changed, a new document on a month's last day, a document's kind changed.
@@ -286,6 +288,8 @@ void TestMagazzino::sameRowsAsSummingEveryRow()
     db::exec(s.tr, "UPDATE documenti SET data = '2024-01-15' WHERE id = 6");   // the undated one gets a date
     QVERIFY(db::selectValue(s.tr, "SELECT COUNT(*) FROM saldi_delta").toInt() > 0);
     compareAll("unsaved changes over saved months");
+    if (QTest::currentTestFailed())
+        return;
 
     // Seen by another desktop before and after they are saved.
     {

@@ -449,8 +449,9 @@ COMMIT;
 /* reading the whole history: */
 /* saldi_articolo: the totals (loaded, unloaded, production use and waste); */
 /* saldi_blocco: one row per article and month: the state at the start of the month (stock, lots */
-/* loaded, consumption allocated) and the month's own effect (its stock change, its lots, and its */
-/* effect on the lots still on hand D, which is D -> MAXVALUE (D + F_A, F_B)); */
+/* loaded, consumption allocated, quantity loaded) and the month's own effect (its stock change, its */
+/* lots, its loaded quantity, and its effect on the lots still on hand D, which is */
+/* D -> MAXVALUE (D + F_A, F_B)); */
 /* saldi_riga: one row per document row with its month and the stock change from the start of the */
 /* month to the end of the row. */
 /* These three describe the committed rows as of the last consolidation, and only the consolidation */
@@ -498,6 +499,8 @@ D_SALDO NUMERIC(18,2) DEFAULT 0 NOT NULL,
 D_LOTTI NUMERIC(18,2) DEFAULT 0 NOT NULL,
 F_A NUMERIC(18,2) DEFAULT 0 NOT NULL,
 F_B NUMERIC(18,2) DEFAULT 0 NOT NULL,
+CARICO_INIZIO NUMERIC(18,2) DEFAULT 0 NOT NULL,
+D_CARICO NUMERIC(18,2) DEFAULT 0 NOT NULL,
 DA_RICALCOLARE SMALLINT,
 CONSTRAINT pk_saldi_blocco PRIMARY KEY (ID));
 CREATE UNIQUE INDEX ix_saldi_blocco_mese ON saldi_blocco (ART_ID, MESE);
@@ -624,6 +627,9 @@ DECLARE o_rel NUMERIC(18,2);
 DECLARE b_s NUMERIC(18,2);
 DECLARE b_l NUMERIC(18,2);
 DECLARE b_a NUMERIC(18,2);
+DECLARE dcar NUMERIC(18,2);
+DECLARE cs NUMERIC(18,2);
+DECLARE b_c NUMERIC(18,2);
 BEGIN
   /* Taking the totals row first keeps a second consolidation of this article out until this */
   /* transaction ends: the kept months and rows of an article have one writer at a time. */
@@ -679,6 +685,7 @@ BEGIN
     dl = 0;
     fa = 0;
     fb = 0;
+    dcar = 0;
     FOR SELECT r.id, r.saldo_id, COALESCE (r.quantita, 0) FROM righe r
          WHERE r.art_id = :art AND r.saldo_id STARTING WITH :m
          PLAN (r ORDER ix_righe_art_saldo)
@@ -690,6 +697,7 @@ BEGIN
       IF (carico = 1) THEN
       BEGIN
         rel = rel + qta;
+        dcar = dcar + qta;
         IF (qta > 0) THEN
         BEGIN
           dl = dl + qta;
@@ -722,7 +730,8 @@ BEGIN
     DELETE FROM saldi_riga s
      WHERE s.blocco_id = :bid
        AND NOT EXISTS (SELECT 1 FROM righe r WHERE r.id = s.riga_id AND r.art_id = :art AND r.saldo_id = s.saldo_id);
-    UPDATE saldi_blocco SET d_saldo = :rel, d_lotti = :dl, f_a = :fa, f_b = :fb, da_ricalcolare = NULL
+    UPDATE saldi_blocco SET d_saldo = :rel, d_lotti = :dl, f_a = :fa, f_b = :fb, d_carico = :dcar,
+                            da_ricalcolare = NULL
      WHERE id = :bid;
   END
 
@@ -730,27 +739,30 @@ BEGIN
   s = 0;
   l = 0;
   d = 0;
+  cs = 0;
   SELECT FIRST 1 saldo_inizio + d_saldo, lotti_inizio + d_lotti,
-         MAXVALUE (lotti_inizio - alloc_inizio + f_a, f_b)
+         MAXVALUE (lotti_inizio - alloc_inizio + f_a, f_b), carico_inizio + d_carico
     FROM saldi_blocco
    WHERE art_id = :art AND mese < :da
    PLAN (saldi_blocco ORDER ix_saldi_blocco_mese_desc)
    ORDER BY art_id DESC, mese DESC
-    INTO :s, :l, :d;
-  FOR SELECT saldo_inizio, lotti_inizio, alloc_inizio, d_saldo, d_lotti, f_a, f_b
+    INTO :s, :l, :d, :cs;
+  FOR SELECT saldo_inizio, lotti_inizio, alloc_inizio, d_saldo, d_lotti, f_a, f_b, carico_inizio, d_carico
         FROM saldi_blocco
        WHERE art_id = :art AND mese >= :da
        PLAN (saldi_blocco ORDER ix_saldi_blocco_mese)
        ORDER BY art_id, mese
-        INTO :b_s, :b_l, :b_a, :rel, :dl, :fa, :fb
+        INTO :b_s, :b_l, :b_a, :rel, :dl, :fa, :fb, :b_c, :dcar
   AS CURSOR b
   DO
   BEGIN
-    IF (b_s <> s OR b_l <> l OR b_a <> l - d) THEN
-      UPDATE saldi_blocco SET saldo_inizio = :s, lotti_inizio = :l, alloc_inizio = :l - :d WHERE CURRENT OF b;
+    IF (b_s <> s OR b_l <> l OR b_a <> l - d OR b_c <> cs) THEN
+      UPDATE saldi_blocco SET saldo_inizio = :s, lotti_inizio = :l, alloc_inizio = :l - :d, carico_inizio = :cs
+       WHERE CURRENT OF b;
     s = s + rel;
     l = l + dl;
     d = MAXVALUE (d + fa, fb);
+    cs = cs + dcar;
   END
 END^
 /* Consolidates every article with visible saldi_delta records. An article that another */
@@ -1202,6 +1214,66 @@ BEGIN
             LEAVE;
         END
       END
+  END
+END^
+/* The warehouse at a date: for every article the quantity loaded, the quantity unloaded and the */
+/* stock over the rows of the documents dated up to AL (none when AL is NULL; documents without a */
+/* date never count). The kept figures give the state at the start of AL's month, or of the */
+/* article's first month with a visible saldi_delta record when that is earlier; the rows from */
+/* there to AL are read from righe. */
+CREATE PROCEDURE "GetMagazzino" (AL DATE)
+RETURNS (ART_ID INTEGER, CARICO NUMERIC(18,2), SCARICO NUMERIC(18,2), SALDO NUMERIC(18,2))
+AS
+DECLARE m CHAR(7);
+DECLARE da CHAR(7);
+DECLARE dm CHAR(7);
+DECLARE fino VARCHAR(11);
+DECLARE c NUMERIC(18,2);
+DECLARE s NUMERIC(18,2);
+BEGIN
+  IF (al IS NOT NULL) THEN
+  BEGIN
+    m = SUBSTRING (CAST (al AS VARCHAR(10)) FROM 1 FOR 7);
+    /* Every key of AL (loads "0", other rows "1") is below it, every key of a later day above. */
+    fino = CAST (al AS VARCHAR(10)) || '2';
+  END
+  FOR SELECT id FROM articoli INTO :art_id DO
+  BEGIN
+    carico = 0;
+    saldo = 0;
+    IF (al IS NOT NULL) THEN
+    BEGIN
+      dm = NULL;
+      SELECT FIRST 1 mese FROM saldi_delta
+       WHERE art_id = :art_id
+       PLAN (saldi_delta ORDER ix_saldi_delta_mese)
+       ORDER BY art_id, mese
+        INTO :dm;
+      da = m;
+      IF (dm IS NOT NULL AND dm < m) THEN
+        da = dm;
+      SELECT FIRST 1 carico_inizio + d_carico, saldo_inizio + d_saldo
+        FROM saldi_blocco
+       WHERE art_id = :art_id AND mese < :da
+       PLAN (saldi_blocco ORDER ix_saldi_blocco_mese_desc)
+       ORDER BY art_id DESC, mese DESC
+        INTO :carico, :saldo;
+      c = NULL;
+      s = NULL;
+      /* Keys of documents without a date begin with 9999-12-31 too: the document tells them apart. */
+      SELECT SUM (IIF (SUBSTRING (r.saldo_id FROM 11 FOR 1) = '0', COALESCE (r.quantita, 0), 0)),
+             SUM (IIF (SUBSTRING (r.saldo_id FROM 11 FOR 1) = '0', 1, -1) * COALESCE (r.quantita, 0))
+        FROM righe r
+       WHERE r.art_id = :art_id AND r.saldo_id >= :da AND r.saldo_id < :fino
+         AND (r.saldo_id < '9999-12-31'
+              OR EXISTS (SELECT 1 FROM documenti d WHERE d.id = r.doc_id AND d.data IS NOT NULL))
+       PLAN (r INDEX (ix_righe_art_saldo))
+        INTO :c, :s;
+      carico = carico + COALESCE (c, 0);
+      saldo = saldo + COALESCE (s, 0);
+    END
+    scarico = carico - saldo;
+    SUSPEND;
   END
 END^
 SET TERM ; ^

@@ -168,6 +168,8 @@ int insertRun(db::Transaction &tr, const QDate &day, int docId, int firstRowId)
 
 } // namespace
 
+double warehouseBench(db::Transaction &tr);   // warehouse_bench.cpp
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
@@ -290,6 +292,7 @@ int main(int argc, char **argv)
             });
             report("  (usage dates of every milk load, one statement each)", int(loads.size()), ms, milkBase, 0);
         }
+        warehouseBench(tr);
         const int nextDoc = db::selectValue(tr, "SELECT MAX(id) FROM documenti").toInt() + 1;
         const int nextRow = db::selectValue(tr, "SELECT MAX(id) FROM righe").toInt() + 1;
         tr.commit();

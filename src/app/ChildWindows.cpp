@@ -9,6 +9,7 @@
 #include "recipes/frmRicetteG.h"
 #include "stock/frmCarico.h"
 #include "stock/frmDoc.h"
+#include "stock/frmMagazzino.h"
 #include "suppliers/frmAnagraf.h"
 #include "suppliers/frmFornitori.h"
 
@@ -24,4 +25,5 @@ void TfrmMain::RegisterChildWindows()
     registerChildWindow(QStringLiteral("frmRicette"), [] { return new TfrmRicette; });
     registerChildWindow(QStringLiteral("frmCarico"), [] { return new TfrmCarico; });
     registerChildWindow(QStringLiteral("frmDoc"), [] { return new TfrmDoc; });
+    registerChildWindow(QStringLiteral("frmMagazzino"), [] { return new TfrmMagazzino; });
 }

@@ -298,13 +298,13 @@ ui::GridReport TfrmMagazzino::Report() const
     r.margins = {12.5, 15, 12.5, 15};
     r.headerDistance = 8;
     r.footerDistance = 7;
-    // The company at the left and the title in the centre, the title a line lower so that a long
-    // company name never runs into it. Without a date the list counts every document: the title
-    // names no date then.
+    // The company at the left and the title in the centre (the report puts the title a line lower
+    // when a long company name would run into it). Without a date the list counts every document:
+    // the title names no date then.
     r.headerLeft = {intestazione_};
     const QDate al = Data();
-    r.headerCentre = {QString(), al.isValid() ? QStringLiteral("Situazione magazzino al ") + al.toString(FormatoData)
-                                              : QStringLiteral("Situazione magazzino")};
+    r.headerCentre = {al.isValid() ? QStringLiteral("Situazione magazzino al ") + al.toString(FormatoData)
+                              : QStringLiteral("Situazione magazzino")};
     r.jobName = Lavoro;
     r.printBands = false;
     r.printFooter = false;

@@ -32,6 +32,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -206,10 +207,14 @@ int main(int argc, char **argv)
             const QString pdf = folder + QStringLiteral("registro.pdf");
             QElapsedTimer t;
             t.start();
-            const bool ok = report.printToPdf(pdf);
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            report.setUpPrinter(printer);
+            const int pages = report.render(printer);
             const double ms = since(t);
-            std::printf("%-58s %7d rows  %8.0f ms  %s, %.1f MB\n", "Load register of the year printed to PDF", w->qCarico->recordCount(),
-                        ms, ok ? "written" : "FAILED", double(QFileInfo(pdf).size()) / 1e6);
+            std::printf("%-58s %7d rows  %8.0f ms  %d pages, %.1f MB\n", "Load register of the year printed to PDF",
+                        w->qCarico->recordCount(), ms, pages, double(QFileInfo(pdf).size()) / 1e6);
         }
 
         w->ScegliGenere(QStringLiteral("T"));

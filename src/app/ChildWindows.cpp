@@ -10,6 +10,7 @@
 #include "stock/frmCarico.h"
 #include "stock/frmDoc.h"
 #include "stock/frmMagazzino.h"
+#include "stock/frmRintraccia.h"
 #include "suppliers/frmAnagraf.h"
 #include "suppliers/frmFornitori.h"
 
@@ -26,4 +27,6 @@ void TfrmMain::RegisterChildWindows()
     registerChildWindow(QStringLiteral("frmCarico"), [] { return new TfrmCarico; });
     registerChildWindow(QStringLiteral("frmDoc"), [] { return new TfrmDoc; });
     registerChildWindow(QStringLiteral("frmMagazzino"), [] { return new TfrmMagazzino; });
+    registerChildWindow(QStringLiteral("frmRintraccia"), [] { return new TfrmRintraccia; });
+    registerChildWindow(QStringLiteral("frmRintracciaP"), [] { return new TfrmRintracciaP; });
 }

@@ -1297,7 +1297,8 @@ QMenu *TfrmMain::ShowPrintMenu(const QPoint &globalPos)
     if (name == QLatin1String("frmDoc"))
         menu = SummaryKind == QLatin1String("T") ? pmStampa : pmStampaDoc;
     else if (name == QLatin1String("frmArticoG") || name == QLatin1String("frmRicetteG") ||
-             name == QLatin1String("frmMagazzino"))
+             name == QLatin1String("frmMagazzino") || name == QLatin1String("frmRintraccia") ||
+             name == QLatin1String("frmRintracciaP"))
         menu = pmStampa;
     if (!menu)
         return nullptr;

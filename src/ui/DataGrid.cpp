@@ -246,9 +246,17 @@ protected:
         p.setClipRect(QRect(x0, 0, v->viewport()->width(), height()));
         const GridSetup &s = grid_->setup_;
         for (int c = 0; c < s.columns.size(); ++c) {
-            if (!s.hasSum(c) || v->isColumnHidden(c))
+            if (v->isColumnHidden(c))
                 continue;
             const QRect cell(x0 + v->columnViewportPosition(c) + 1, 2, v->columnWidth(c) - 2, height() - 5);
+            if (!s.hasSum(c)) {
+                const QString caption = s.footerCaptions.value(s.columns[c].field.toUpper());
+                if (!caption.isEmpty()) {
+                    p.setPen(palette().color(QPalette::Text));
+                    p.drawText(cell.adjusted(3, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter, caption);
+                }
+                continue;
+            }
             p.setPen(palette().color(QPalette::Mid));
             p.setBrush(palette().base());
             p.drawRect(cell);
@@ -680,6 +688,12 @@ void DataGrid::setFooterSums(const QStringList &fields)
     updateFooter();
 }
 
+void DataGrid::setFooterCaption(const QString &field, const QString &text)
+{
+    setup_.footerCaptions.insert(field.toUpper(), text);
+    footer_->update();
+}
+
 void DataGrid::setFooterFormat(const QString &field, const QString &format)
 {
     setup_.sumFormats.insert(field.toUpper(), format);
@@ -856,7 +870,7 @@ db::Decimal DataGrid::footerSum(const QString &field) const { return sums_.value
 QString DataGrid::footerText(const QString &field) const
 {
     if (!setup_.sumFields.contains(field, Qt::CaseInsensitive))
-        return QString();
+        return setup_.footerCaptions.value(field.toUpper());
     return setup_.formatSum(*ds_, field, footerSum(field));
 }
 

@@ -56,6 +56,8 @@ public:
     void setMerging(bool on);
     bool merging() const { return merging_; }
     void setFooterSums(const QStringList &fields);
+    // A text in the footer under a column without a sum ("Totale" under the first column).
+    void setFooterCaption(const QString &field, const QString &text);
     // The format of a sum; by default the display format of the column's field.
     void setFooterFormat(const QString &field, const QString &format);
     void setHeaderBold(const QStringList &fields);

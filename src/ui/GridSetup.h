@@ -37,6 +37,7 @@ struct GridSetup {
     QStringList mergedFields;            // equal consecutive cells shown once
     QStringList sumFields;               // columns with a sum in the footer
     QHash<QString, QString> sumFormats;  // field (upper case) -> format of its sum
+    QHash<QString, QString> footerCaptions; // field (upper case) -> a text in the footer under it
     QHash<QString, GridLookup> lookups;  // field (upper case) -> its list
     QStringList boldHeaders;             // columns whose caption is bold
     std::function<DataSetModel::CellStyle(int record, const QString &field)> cellStyle;

@@ -26,21 +26,24 @@ const QString Quantita = QStringLiteral("#,##0.00");
 const QString DateUtilizzo =
     QStringLiteral("       LEFT JOIN \"DaiInizioUtilizzo\" (r.art_id, r.saldo_id, r.quantita) u ON 1 = 1");
 
-// The text of a load: document type, a blank, the number or nothing, " - ", supplier.
-const QString RiferimentoCarico =
-    QStringLiteral("       CAST (t.desc_it ||' '|| COALESCE (d.numero, '') ||' - '|| a1.ragione AS VARCHAR(60)) riferimento,");
+// The text of a load: document type, a blank, the number or nothing, " - ", supplier; cut at 60
+// characters, as a supplier's name may be longer than the text has room for (a plain cast would
+// refuse the whole list with a string truncation error).
+const QString RiferimentoCarico = QStringLiteral(
+    "       CAST (SUBSTRING (t.desc_it ||' '|| COALESCE (d.numero, '') ||' - '|| a1.ragione FROM 1 FOR 60) AS VARCHAR(60)) riferimento,");
 const QString DocumentoCarico = QStringLiteral(
     "       JOIN documenti d ON d.id = r.doc_id\n"
     "       LEFT JOIN domini t ON (t.dominio = 'TIPI_DOC' AND t.valore = d.tipo)\n"
     "       LEFT JOIN anagrafica a1 ON (a1.id = d.anagr_id)");
 
 // The two kinds of consumption rows, as one list: production rows with the run's final weight and
-// recipe, other uses with their kind of use. from and where give the rows of each kind to list.
+// recipe (cut at 60 characters, like a load's text), other uses with their kind of use. from and
+// where give the rows of each kind to list.
 QStringList Consumi(const QString &fromP, const QString &whereP, const QString &fromS, const QString &whereS,
                     const QString &extra)
 {
     return {QStringLiteral("        SELECT d.data, d.genere, 'Produzione' genere_desc, d.id, r.id id_riga, r.art_id,"),
-            QStringLiteral("               CAST (d.qta_pf ||' Kg. '|| a2.nome AS VARCHAR(60)) riferimento,"),
+            QStringLiteral("               CAST (SUBSTRING (d.qta_pf ||' Kg. '|| a2.nome FROM 1 FOR 60) AS VARCHAR(60)) riferimento,"),
             QStringLiteral("               r.quantita scarico, r.saldo_id") + extra,
             fromP,
             QStringLiteral("         WHERE d.genere = 'P'"),

@@ -492,12 +492,14 @@ void TestCarico::rintracciaAndGridHandTheirValues()
     fixture();
     TfrmCarico *w = open(ctx, ctx.frm->Caricomagazzino1);
     QVERIFY(dmGenerale->tabDoc->locate(QStringLiteral("ID"), 8001));
-    // Lot tracing and the operations summary are not written yet: their box, with the values handed.
-    ctx.prompter.expectDialog(QStringLiteral("In fase di realizzazione..."), ScriptedPrompter::acceptDialog);
+    // Lot tracing of the load opens on the row handed over.
     w->btnRintraccia->click();
     ctx.prompter.verifyDone();
     QCOMPARE(ctx.frm->DocDaRintracciare, qint64(8001));
     QCOMPARE(ctx.frm->RigaDaRintracciare, qint64(80011));
+    QCOMPARE(ctx.frm->ActiveChild()->objectName(), QStringLiteral("frmRintraccia"));
+    QVERIFY(ctx.frm->ActivateMDI(QStringLiteral("frmCarico")));
+    // The operations summary is not written yet: its box, with the values handed.
     ctx.prompter.expectDialog(QStringLiteral("In fase di realizzazione..."), ScriptedPrompter::acceptDialog);
     ctx.frm->sbGrid->click();
     ctx.prompter.verifyDone();

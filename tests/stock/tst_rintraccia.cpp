@@ -309,6 +309,23 @@ void TestRintraccia::sameRecordsAsTheWrittenStatements()
     QVERIFY2(sugar[2].startsWith(QStringLiteral("9205 | 92051 | 9003 |")) && sugar[2].contains(QStringLiteral("| 5.00 | 10.00 | Documento di trasporto Z0 - Latteria Alpina | 2024-01-12 | NULL")),
              qPrintable(sugar[2]));
     QVERIFY(records(s.tr, scarico, 9206).join(QLatin1Char('\n')).contains(QStringLiteral("| Omaggio |")));
+
+    // A supplier or a recipe with a long name: the texts as written do not fit their 60 characters
+    // and the statements as written fail as a whole; the lists show the text cut at 60 instead.
+    db::exec(s.tr, "INSERT INTO anagrafica (id, ragione) VALUES (9903, 'Latteria Sociale di Montecorone Soc. Agr. Coop.')");
+    db::exec(s.tr, "INSERT INTO articoli (id, nome, um, categoria, preferito) VALUES (9102, 'Gelato alla crema con scorza di limone e zenzero candito', 'KG', 'CRE', 1)");
+    db::exec(s.tr, "INSERT INTO documenti (id, genere, data, numero, tipo, anagr_id) VALUES (9220, 'C', DATE '2024-02-01', 'Z5', 'DDT', 9903)");
+    db::exec(s.tr, "INSERT INTO righe (id, doc_id, art_id, quantita, qta_uso, qta_scarto) VALUES (92201, 9220, 9002, 3, 3, 0)");
+    db::exec(s.tr, "INSERT INTO documenti (id, genere, data, art_id_base, quantita, qta_pf) VALUES (9221, 'P', DATE '2024-02-02', 9102, 1, 1.25)");
+    db::exec(s.tr, "INSERT INTO righe (id, doc_id, art_id, quantita, qta_uso, qta_scarto) VALUES (92211, 9221, 9002, 6, 6, 0)");
+    QVERIFY_THROWS_EXCEPTION(db::DbError, records(s.tr, QString::fromLatin1(WrittenCarico), 9220));
+    QVERIFY_THROWS_EXCEPTION(db::DbError, records(s.tr, QString::fromLatin1(WrittenScarico), 9221));
+    const QString load = QStringLiteral("Documento di trasporto Z5 - Latteria Sociale di Montecorone Soc. Agr. Coop.").left(60);
+    const QString run = QStringLiteral("1.25 Kg. Gelato alla crema con scorza di limone e zenzero candito").left(60);
+    QVERIFY(records(s.tr, carico, 9220).value(1).contains(QStringLiteral(" | ") + load + QStringLiteral(" | ")));
+    QVERIFY(records(s.tr, scarico, 9221).value(1).contains(QStringLiteral(" | ") + run + QStringLiteral(" | ")));
+    QVERIFY(records(s.tr, utilizzi, 92201).value(1).endsWith(QStringLiteral(" | ") + run));
+    QVERIFY(records(s.tr, forniture, 92211).join(QLatin1Char('\n')).contains(QStringLiteral(" | ") + load + QStringLiteral(" | ")));
 }
 
 void TestRintraccia::loadTracing()

@@ -169,9 +169,11 @@ int insertRun(db::Transaction &tr, const QDate &day, int docId, int firstRowId)
 } // namespace
 
 double warehouseBench(db::Transaction &tr);   // warehouse_bench.cpp
+int runTracingBench(int argc, char **argv); // tracing_bench.cpp
 
 int main(int argc, char **argv)
 {
+    if (const int rc = runTracingBench(argc, argv)) return rc;
     QCoreApplication app(argc, argv);
     Options opt;
     const std::optional<DatasetArgs> options = readDatasetArgs(app.arguments(), opt.sqlDir);

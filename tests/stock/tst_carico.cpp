@@ -499,12 +499,12 @@ void TestCarico::rintracciaAndGridHandTheirValues()
     QCOMPARE(ctx.frm->RigaDaRintracciare, qint64(80011));
     QCOMPARE(ctx.frm->ActiveChild()->objectName(), QStringLiteral("frmRintraccia"));
     QVERIFY(ctx.frm->ActivateMDI(QStringLiteral("frmCarico")));
-    // The operations summary is not written yet: its box, with the values handed.
-    ctx.prompter.expectDialog(QStringLiteral("In fase di realizzazione..."), ScriptedPrompter::acceptDialog);
+    // Grid: the operations summary, handed the document and its kind.
     ctx.frm->sbGrid->click();
     ctx.prompter.verifyDone();
-    QCOMPARE(ctx.frm->DocDaMostrare, qint64(8001));
+    QCOMPARE(ctx.frm->ActiveChild()->objectName(), QStringLiteral("frmDoc"));
     QCOMPARE(ctx.frm->GenereDaMostrare, QStringLiteral("C"));
+    QVERIFY(ctx.frm->ActivateMDI(QStringLiteral("frmCarico")));
     // The "..." of the availability panel: the ingredient's card on that ingredient.
     w->btnVaiArticolo->click();
     auto *card = qobject_cast<TfrmArtico *>(ctx.frm->ActiveChild());

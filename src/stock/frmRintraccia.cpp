@@ -56,6 +56,9 @@ QStringList Consumi(const QString &fromP, const QString &whereP, const QString &
             QStringLiteral("         WHERE d.genere = 'S'") + whereS};
 }
 
+// A statement as its list of lines (pieces written with line breaks in them split at those).
+QStringList linee(const QStringList &pieces) { return pieces.join(QLatin1Char('\n')).split(QLatin1Char('\n')); }
+
 QGroupBox *panel(const QString &title, QWidget *parent)
 {
     auto *box = new QGroupBox(title, parent);
@@ -82,7 +85,7 @@ ui::DataGrid *grid(db::DataSet *ds, QGroupBox *box, const QString &name, const Q
     return g;
 }
 
-// A value of a read as the lists show it: quantities "#,##0.00", dates DD/MM/YYYY, texts without the
+// A value read, as the lists show it: quantities "#,##0.00", dates DD/MM/YYYY, texts without the
 // blanks a CHAR column pads them with.
 QString testo(const QVariant &v)
 {
@@ -136,7 +139,7 @@ struct Voce {
 
 QStringList TfrmRintraccia::CaricoSQL()
 {
-    return {QStringLiteral("SELECT d.data, d.genere, CAST ('Carico' AS VARCHAR(10)) genere_desc, d.id, r.id id_riga, r.art_id,"),
+    return linee({QStringLiteral("SELECT d.data, d.genere, CAST ('Carico' AS VARCHAR(10)) genere_desc, d.id, r.id id_riga, r.art_id,"),
             RiferimentoCarico,
             QStringLiteral("       r.quantita carico, r.saldo_id, a.nome art_id_desc, u.inizio_utilizzo, u.fine_utilizzo"),
             QStringLiteral("  FROM righe r"),
@@ -145,7 +148,7 @@ QStringList TfrmRintraccia::CaricoSQL()
             DateUtilizzo,
             QStringLiteral(" WHERE r.doc_id = :doc_id"),
             QStringLiteral("   AND d.genere = 'C'"),
-            QStringLiteral(" ORDER BY r.saldo_id")};
+            QStringLiteral(" ORDER BY r.saldo_id")});
 }
 
 QStringList TfrmRintraccia::UtilizziSQL()
@@ -158,7 +161,7 @@ QStringList TfrmRintraccia::UtilizziSQL()
     l += Consumi(from + QStringLiteral(", articoli a2"), QString(), from, QString(), QStringLiteral(", p.qta_o"));
     l.last() += QStringLiteral(") r");
     l << QStringLiteral(" ORDER BY r.saldo_id");
-    return l;
+    return linee(l);
 }
 
 QStringList TfrmRintracciaP::ScaricoSQL()
@@ -169,12 +172,12 @@ QStringList TfrmRintracciaP::ScaricoSQL()
                  QStringLiteral("          FROM documenti d, righe r"), where, QString());
     l.last() += QStringLiteral(") r, articoli a");
     l << QStringLiteral(" WHERE a.id = r.art_id") << QStringLiteral(" ORDER BY r.saldo_id");
-    return l;
+    return linee(l);
 }
 
 QStringList TfrmRintracciaP::FornitureSQL()
 {
-    return {QStringLiteral("SELECT d.id doc_id, r.id riga_id, r.art_id, r.saldo_id, d.data, CAST ('Carico' AS VARCHAR(10)) genere_desc,"),
+    return linee({QStringLiteral("SELECT d.id doc_id, r.id riga_id, r.art_id, r.saldo_id, d.data, CAST ('Carico' AS VARCHAR(10)) genere_desc,"),
             QStringLiteral("       f.qta_o, r.quantita carico,"),
             RiferimentoCarico,
             QStringLiteral("       u.inizio_utilizzo, u.fine_utilizzo"),
@@ -183,7 +186,7 @@ QStringList TfrmRintracciaP::FornitureSQL()
             DocumentoCarico,
             DateUtilizzo,
             QStringLiteral(" WHERE d.genere = 'C'"),
-            QStringLiteral(" ORDER BY r.saldo_id")};
+            QStringLiteral(" ORDER BY r.saldo_id")});
 }
 
 // ---------------------------------------------------------------------------------------------

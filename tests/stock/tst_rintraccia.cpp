@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QMenu>
+#include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProcess>
@@ -560,6 +561,23 @@ void TestRintraccia::printedRecord()
     m = total.match(text, sugar);
     QVERIFY(m.hasMatch());
     QCOMPARE(m.captured(1), QStringLiteral("8,00"));
+
+    // "Stampa" of the pop-up asks for the printer, then prints the same record.
+    const QString printed = dir.filePath(QStringLiteral("stampa.pdf"));
+    c.ctx.prompter.expectDialog(QStringLiteral("Stampa"), [&](QDialog *d) {
+        auto *dialog = qobject_cast<QPrintDialog *>(d);
+        if (!dialog)
+            return int(QDialog::Rejected);
+        dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+        dialog->printer()->setOutputFileName(printed);
+        return int(QDialog::Accepted);
+    });
+    menu = c.ctx.frm->ShowPrintMenu(QPoint(10, 10));
+    QCOMPARE(menu, c.ctx.frm->pmStampa);
+    c.ctx.frm->pmStampaStampa->trigger();
+    menu->hide();
+    c.ctx.prompter.verifyDone();
+    QVERIFY(pdfText(printed).contains(QStringLiteral("Ingrediente: Zucchero prova - Quantità: 8,00")));
 }
 
 QTEST_MAIN(TestRintraccia)

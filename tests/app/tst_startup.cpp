@@ -107,7 +107,7 @@ void TestStartup::openDatabaseEnablesTheMenusAndTheCommands()
 
     // A window not written yet: the feature-in-preparation box.
     prompter.expectDialog(QStringLiteral("In fase di realizzazione..."));
-    frm.Riepiloghi1->trigger();
+    frm.GestionesistemaVelmonti1->trigger();
     prompter.verifyDone();
 
     // An existing window comes forward instead: no second window, no box.

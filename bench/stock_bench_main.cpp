@@ -94,18 +94,69 @@ QString history(const QString &saldoColumn, bool negativeOnly)
     return l.join(QLatin1Char('\n')).replace(QStringLiteral(":id"), QStringLiteral("?"));
 }
 
-// The all-movements list of the operations summary for a period. "asWritten" gives the form the
-// statement was first written in (plain UNION, comma join behind the other uses' LEFT JOIN), for
-// comparison with the program's.
-QString movementsList(const QString &periodLine, bool negativeOnly, bool asWritten = false)
+// The all-movements list of the operations summary for a period, as the program sends it.
+QString movementsList(const QString &periodLine, bool negativeOnly)
 {
     QStringList l = movimenti::TotSQL();
     for (int line : movimenti::LinePeriodo)
         l[line] = periodLine;
     l[movimenti::LineNegativi] = movimenti::NegativiLine(negativeOnly);
-    if (asWritten) {
-        l[9] = l[17] = l[26] = QStringLiteral("        UNION");
-        l[30] = QStringLiteral("          FROM documenti d, righe r LEFT JOIN domini t ON (t.dominio = 'ALTRI_USI' AND t.valore = r.tipo_uso)");
+    return l.join(QLatin1Char('\n'));
+}
+
+// For comparison, the same list with "GetSaldo" on every row: "asWritten" gives the form it was
+// first written in (plain UNION, comma join behind the other uses' LEFT JOIN), otherwise the form
+// the program used before the running sum (UNION ALL, the other uses joined explicitly).
+QString movementsListGetSaldo(const QString &periodLine, bool negativeOnly, bool asWritten)
+{
+    QStringList l = {
+        "SELECT r.*, a.nome art_id_desc, (SELECT saldo FROM \"GetSaldo\"(r.art_id, r.saldo_id))",
+        "  FROM (SELECT d.data, d.genere, CAST ('Carico' AS VARCHAR(10)) genere_desc, d.id, r.id id_riga, r.art_id,",
+        "               CAST (t.desc_it ||' - '|| IIF (d.numero IS NULL, '', d.numero) ||' - '|| a1.ragione AS VARCHAR(100)) riferimento,",
+        "               r.quantita carico, NULL scarico, saldo_id",
+        "          FROM documenti d LEFT JOIN domini t ON (t.dominio = 'TIPI_DOC' AND t.valore = d.tipo)",
+        "               LEFT JOIN anagrafica a1 ON (a1.id = d.anagr_id), righe r",
+        "         WHERE r.doc_id = d.id",
+        "           AND d.genere = 'C'",
+        "   AND d.data = d.data",
+        "        UNION",
+        "        SELECT d.data, d.genere, 'Produzione' genere_desc, d.id, NULL id_riga, d.art_id_base art_id,",
+        "               CAST (d.qta_pf ||' Kg. '|| a2.nome AS VARCHAR(100)),",
+        "               d.qta_pf carico, NULL scarico, CAST (d.data AS VARCHAR(10)) saldo_id",
+        "          FROM documenti d, articoli a2",
+        "         WHERE d.genere = 'P'",
+        "   AND d.data = d.data",
+        "           AND a2.id = d.art_id_base",
+        "        UNION",
+        "        SELECT d.data, d.genere, 'Produzione' genere_desc, d.id, r.id id_riga, r.art_id,",
+        "               CAST (d.qta_pf ||' Kg. '|| a2.nome AS VARCHAR(100)),",
+        "               NULL carico, r.quantita scarico, saldo_id",
+        "          FROM documenti d, righe r, articoli a2",
+        "         WHERE d.genere = 'P'",
+        "   AND d.data = d.data",
+        "           AND r.doc_id = d.id",
+        "           AND a2.id = d.art_id_base",
+        "        UNION",
+        "        SELECT d.data, d.genere, 'Altri usi' genere_desc, d.id, r.id id_riga, r.art_id,",
+        "              CAST (t.desc_it AS VARCHAR(100)) riferimento,",
+        "               NULL carico, r.quantita scarico, saldo_id",
+        "          FROM documenti d, righe r LEFT JOIN domini t ON (t.dominio = 'ALTRI_USI' AND t.valore = r.tipo_uso)",
+        "         WHERE d.genere = 'S'",
+        "   AND d.data = d.data",
+        "           AND r.doc_id = d.id) r, articoli a",
+        " WHERE a.id = r.art_id",
+        "   AND a.categoria <> '00'",
+        "--   AND a.categoria IN (SELECT c.categoria FROM categorie c WHERE c.tipo = 'I')",
+        "   AND (SELECT saldo FROM \"GetSaldo\"(r.art_id, r.saldo_id)) < 0",
+        " ORDER BY r.saldo_id",
+    };
+    for (int line : {8, 15, 23, 32})
+        l[line] = periodLine;
+    if (!negativeOnly)
+        l[37].clear();
+    if (!asWritten) {
+        l[9] = l[17] = l[26] = QStringLiteral("        UNION ALL");
+        l[30] = QStringLiteral("          FROM documenti d JOIN righe r ON r.doc_id = d.id LEFT JOIN domini t ON (t.dominio = 'ALTRI_USI' AND t.valore = r.tipo_uso)");
     }
     return l.join(QLatin1Char('\n'));
 }
@@ -236,22 +287,27 @@ int main(int argc, char **argv)
         const double yearBase = timeMs(5, [&] { readAll(tr, yearRead, {yFrom, yTo}); });
         std::printf("\n%-62s %7d rows %9.2f ms\n", "Irreducible read: rows of one year in SALDO_ID order", yearRows, yearBase);
         report(QStringLiteral("Movements of %1 (statement as written), GetSaldo, < 0 filter").arg(yFrom.year()),
-               readAll(tr, movementsList(period(yFrom, yTo), true, true)),
-               timeMs(3, [&] { readAll(tr, movementsList(period(yFrom, yTo), true, true)); }), yearBase, 0);
-        report(QStringLiteral("  (same list without the filter)"), readAll(tr, movementsList(period(yFrom, yTo), false, true)),
-               timeMs(3, [&] { readAll(tr, movementsList(period(yFrom, yTo), false, true)); }), yearBase, 0);
+               readAll(tr, movementsListGetSaldo(period(yFrom, yTo), true, true)),
+               timeMs(3, [&] { readAll(tr, movementsListGetSaldo(period(yFrom, yTo), true, true)); }), yearBase, 0);
+        report(QStringLiteral("  (same list without the filter)"), readAll(tr, movementsListGetSaldo(period(yFrom, yTo), false, true)),
+               timeMs(3, [&] { readAll(tr, movementsListGetSaldo(period(yFrom, yTo), false, true)); }), yearBase, 0);
+        report(QStringLiteral("Movements of %1, UNION ALL, GetSaldo on every row, < 0 filter").arg(yFrom.year()),
+               readAll(tr, movementsListGetSaldo(period(yFrom, yTo), true, false)),
+               timeMs(3, [&] { readAll(tr, movementsListGetSaldo(period(yFrom, yTo), true, false)); }), yearBase, 0);
+        report(QStringLiteral("  (same list without the filter)"), readAll(tr, movementsListGetSaldo(period(yFrom, yTo), false, false)),
+               timeMs(3, [&] { readAll(tr, movementsListGetSaldo(period(yFrom, yTo), false, false)); }), yearBase, 0);
         {
             // The statement's own cost: the same list with no stock figure at all.
-            QString bare = movementsList(period(yFrom, yTo), false, true);
+            QString bare = movementsListGetSaldo(period(yFrom, yTo), false, false);
             bare.replace(QStringLiteral("(SELECT saldo FROM \"GetSaldo\"(r.art_id, r.saldo_id))"), QStringLiteral("CAST (NULL AS NUMERIC(18,2))"));
             report(QStringLiteral("  (same list without GetSaldo)"), readAll(tr, bare), timeMs(3, [&] { readAll(tr, bare); }), yearBase, 0);
         }
 
-        report(QStringLiteral("Movements of %1, GetSaldo on every row, < 0 filter").arg(yFrom.year()),
+        report(QStringLiteral("Movements of %1, running sum, < 0 filter").arg(yFrom.year()),
                readAll(tr, movementsList(period(yFrom, yTo), true)),
-               timeMs(3, [&] { readAll(tr, movementsList(period(yFrom, yTo), true)); }), yearBase, 500);
+               timeMs(5, [&] { readAll(tr, movementsList(period(yFrom, yTo), true)); }), yearBase, std::min(500.0, 4 * yearBase));
         report(QStringLiteral("  (same list without the filter)"), readAll(tr, movementsList(period(yFrom, yTo), false)),
-               timeMs(3, [&] { readAll(tr, movementsList(period(yFrom, yTo), false)); }), yearBase, 500);
+               timeMs(5, [&] { readAll(tr, movementsList(period(yFrom, yTo), false)); }), yearBase, std::min(500.0, 4 * yearBase));
 
         const char *allRead = "SELECT r.* FROM righe r";
         const double allBase = timeMs(5, [&] { readAll(tr, allRead); });

@@ -76,18 +76,30 @@ QStringList TfrmArtico::StoricoSQL()
     // by the card from the codes read here (see Riferimento): looking up the document type,
     // supplier, recipe and kind of use in the statement costs a subquery per row, which on a
     // history of tens of thousands of rows is most of the time the list takes.
+    //
+    // The running balance is the running sum of the article's rows in stock order (loads add,
+    // everything else subtracts, as the kind digit of the key says), which is what "GetSaldo"
+    // gives for each row, computed in one pass instead of one call per row. The sum reads only
+    // the rows' keys and quantities: Firebird copies every column through the sort buffers of a
+    // window, so the listed columns are read afterwards by key. "Giacenza < 0" keeps the negative
+    // figures before that, so only they are read.
     return {
         QStringLiteral("SELECT d.data, d.genere,"),
         QStringLiteral("       CAST (CASE d.genere WHEN 'C' THEN 'Carico' WHEN 'P' THEN 'Produzione' ELSE 'Altri usi' END AS VARCHAR(10)) genere_desc,"),
         QStringLiteral("       d.tipo, d.numero, d.anagr_id, d.qta_pf, d.art_id_base, r.tipo_uso,"),
         QStringLiteral("       IIF (d.genere = 'C', r.quantita, NULL) carico, IIF (d.genere = 'C', NULL, r.quantita) scarico,"),
-        QStringLiteral("       (SELECT g.saldo FROM \"GetSaldo\" (r.art_id, r.saldo_id) g) saldo,"),
+        QStringLiteral("       s.saldo,"),
         DateColonneLine(false),
         QStringLiteral("       d.id, r.id id_riga, r.art_id, r.saldo_id"),
-        QStringLiteral("  FROM righe r JOIN documenti d ON d.id = r.doc_id"),
-        DateJoinLine(false),
-        QStringLiteral(" WHERE r.art_id = :id"),
+        QStringLiteral("  FROM (SELECT s.id, s.saldo"),
+        QStringLiteral("          FROM (SELECT s.id, SUM (IIF (SUBSTRING (s.saldo_id FROM 11 FOR 1) = '0', 1, -1) * COALESCE (s.quantita, 0))"),
+        QStringLiteral("                              OVER (ORDER BY s.saldo_id) saldo"),
+        QStringLiteral("                  FROM righe s"),
+        QStringLiteral("                 WHERE s.art_id = :id) s"),
         NegativiLine(false),
+        QStringLiteral("       ) s JOIN righe r ON r.id = s.id"),
+        QStringLiteral("       JOIN documenti d ON d.id = r.doc_id"),
+        DateJoinLine(false),
         QStringLiteral(" ORDER BY r.saldo_id"),
     };
 }
@@ -153,7 +165,7 @@ QString TfrmArtico::DateJoinLine(bool on)
 
 QString TfrmArtico::NegativiLine(bool on)
 {
-    return on ? QStringLiteral("   AND (SELECT g.saldo FROM \"GetSaldo\" (r.art_id, r.saldo_id) g) < 0") : QStringLiteral("");
+    return on ? QStringLiteral("         WHERE s.saldo < 0") : QStringLiteral("");
 }
 
 // --- window ------------------------------------------------------------------------------------------

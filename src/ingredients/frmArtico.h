@@ -42,8 +42,8 @@ public:
     // The history of one ingredient (parameter ID), in stock order: lines replaced by "Mostra date
     // utilizzo" (the usage-date columns and the join that computes them) and by "Giacenza < 0".
     static constexpr int LineDateColonne = 5;
-    static constexpr int LineDateJoin = 8;
-    static constexpr int LineNegativi = 10;
+    static constexpr int LineDateJoin = 15;
+    static constexpr int LineNegativi = 12;
     static QStringList StoricoSQL();
     // The descriptions the history's reference is made of, read once per history read: document
     // types, kinds of use, suppliers and article names by code.

@@ -9,24 +9,26 @@ namespace movimenti {
 
 // Lines replaced by the period ("   AND d.data = d.data" is the placeholder), by "Mostra acqua"
 // and by "Giacenza < 0".
-constexpr int LinePeriodo[3] = {16, 21, 26};
-constexpr int LineAcqua = 41;
-constexpr int LineNegativi = 30;
+constexpr int LinePeriodo[7] = {8, 15, 23, 32, 40, 45, 50};
+constexpr int LineAcqua = 58;
+constexpr int LineNegativi = 54;
 
 // The statement with the placeholder period, water left out and the negative-stock filter on.
 //
-// The running stock is computed in the same read as the rows, not by one "GetSaldo" call per
-// listed row: a running sum per article (SUM () OVER (PARTITION BY art_id ORDER BY saldo_id)) of
-// the effects of every row of the period's documents, started from the article's stock before the
-// period. That opening figure is "GetSaldo" at the first date of the period, once per article: an
-// article has no rows between that date and its own first row of the period, since they would be
-// rows of the period. Production heads (the load of the finished product, keyed by the bare date)
-// add nothing, as for "GetSaldo"; rows that are not listed (a run without its recipe) still count.
+// The listed rows come from four branches joined with UNION ALL (they never share a row: each
+// keeps one kind of document, and within a branch the row or document key tells rows apart), the
+// descriptions of the reference looked up once per document. The running stock is not one
+// "GetSaldo" call per listed row but a running sum per article (SUM () OVER (PARTITION BY art_id
+// ORDER BY saldo_id)) of the effects of every row of the period's documents, started from the
+// article's stock before the period: "GetSaldo" at the period's first date, once per article (an
+// article has no rows between that date and its own first row of the period: they would be rows
+// of the period). Production heads (the load of the finished product, keyed by the bare date) add
+// nothing, as for "GetSaldo"; rows that are not listed (a run without its recipe) still count.
 //
-// The window reads only keys and effects (Firebird copies every column of every row through its
-// sort buffers, so a narrow window is several times cheaper than one over the listed columns);
-// "Giacenza < 0" filters its result, and only the rows kept read their document, row, article and
-// the descriptions of their reference by key.
+// The sum reads only keys and effects: Firebird copies every column of every row through the
+// sort buffers of a window, so over the listed columns it would cost more than the calls it
+// replaces. It is joined to the listed rows by document and key (a hash join), after
+// "Giacenza < 0" has kept the negative figures only.
 QStringList TotSQL();
 
 QString AcquaLine(bool mostraAcqua);

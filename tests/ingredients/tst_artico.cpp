@@ -154,6 +154,7 @@ private slots:
     void deleteRefusedWhileMovedOtherwiseConfirmed();
     void filtersAndPendingChanges();
     void historyRunningBalanceFiltersDatesAndColours();
+    void historyStatementSameAsGetSaldoOnEveryRow();
     void waysToOtherWindows();
     void pageKeysInTheHistoryAndInTheCard();
     void screenshot();
@@ -601,6 +602,77 @@ void TestArtico::historyRunningBalanceFiltersDatesAndColours()
     QCOMPARE(historyLines(card), (QStringList{"04/01/2024 | Altri usi | Uso interno |  | 2,00 | -2,00"}));
     QCOMPARE(background(card, 0), QStringLiteral("none"));
     ctx.prompter.verifyDone();
+}
+
+// The history's running balance is a running sum in the statement: the same rows and figures as
+// the statement with "GetSaldo" called for every row, with and without "Giacenza < 0" and the
+// usage dates, over saved and unsaved rows, rows of one day and a document without a date.
+void TestArtico::historyStatementSameAsGetSaldoOnEveryRow()
+{
+    Context ctx;
+    addHistory(ctx);
+    dmGenerale->ta1.commitRetaining();
+    // Not saved: a load and a use on the day of the first use, a use without a date.
+    ctx.sql(QStringLiteral("INSERT INTO documenti (id, genere, data) VALUES (9101, 'C', '2024-01-03')"));
+    ctx.sql(QStringLiteral("INSERT INTO righe (id, doc_id, art_id, quantita, qta_uso, qta_scarto) VALUES (9101, 9101, 900, 2.5, 2.5, 0)"));
+    ctx.sql(QStringLiteral("INSERT INTO documenti (id, genere, data) VALUES (9102, 'S', '2024-01-03')"));
+    ctx.sql(QStringLiteral("INSERT INTO righe (id, doc_id, art_id, quantita, qta_uso, qta_scarto) VALUES (9102, 9102, 900, 7, 7, 0)"));
+    ctx.sql(QStringLiteral("INSERT INTO documenti (id, genere, data) VALUES (9103, 'S', NULL)"));
+    ctx.sql(QStringLiteral("INSERT INTO righe (id, doc_id, art_id, quantita, qta_uso, qta_scarto) VALUES (9103, 9103, 900, 1, 1, 0)"));
+
+    // The statement with a "GetSaldo" call for every row; usage dates at lines 5 and 8, "Giacenza < 0" at 10.
+    const QStringList getSaldo = {
+        QStringLiteral("SELECT d.data, d.genere,"),
+        QStringLiteral("       CAST (CASE d.genere WHEN 'C' THEN 'Carico' WHEN 'P' THEN 'Produzione' ELSE 'Altri usi' END AS VARCHAR(10)) genere_desc,"),
+        QStringLiteral("       d.tipo, d.numero, d.anagr_id, d.qta_pf, d.art_id_base, r.tipo_uso,"),
+        QStringLiteral("       IIF (d.genere = 'C', r.quantita, NULL) carico, IIF (d.genere = 'C', NULL, r.quantita) scarico,"),
+        QStringLiteral("       (SELECT g.saldo FROM \"GetSaldo\" (r.art_id, r.saldo_id) g) saldo,"),
+        QString(),
+        QStringLiteral("       d.id, r.id id_riga, r.art_id, r.saldo_id"),
+        QStringLiteral("  FROM righe r JOIN documenti d ON d.id = r.doc_id"),
+        QString(),
+        QStringLiteral(" WHERE r.art_id = :id"),
+        QString(),
+        QStringLiteral(" ORDER BY r.saldo_id"),
+    };
+    auto read = [](QStringList sql, int lineDates, int lineJoin, int lineNegative, bool dates, bool negative,
+                   const QString &negativeLine, int id) {
+        sql[lineDates] = TfrmArtico::DateColonneLine(dates);
+        sql[lineJoin] = TfrmArtico::DateJoinLine(dates);
+        sql[lineNegative] = negative ? negativeLine : QString();
+        db::Statement s(dmGenerale->ta1, sql.join(QLatin1Char('\n')));
+        s.setParam(QStringLiteral("ID"), id);
+        QStringList names;
+        for (const db::ColumnInfo &c : s.columns())
+            names << c.alias;
+        QStringList rows{names.join(QLatin1Char(' '))};
+        auto rs = s.open();
+        while (rs->next()) {
+            QStringList cells;
+            for (int c = 0; c < rs->columnCount(); ++c) {
+                const QVariant v = rs->value(c);
+                cells << (v.isNull() ? QStringLiteral("NULL")
+                          : v.userType() == qMetaTypeId<db::Decimal>() ? v.value<db::Decimal>().toString(2)
+                                                                         : v.toString());
+            }
+            rows << cells.join(QStringLiteral(" | "));
+        }
+        return rows;
+    };
+    for (int id : {900, 901, 2})
+        for (bool negative : {false, true})
+            for (bool dates : {false, true}) {
+                const QStringList got = read(TfrmArtico::StoricoSQL(), TfrmArtico::LineDateColonne, TfrmArtico::LineDateJoin,
+                                             TfrmArtico::LineNegativi, dates, negative, TfrmArtico::NegativiLine(true), id);
+                const QStringList expected =
+                    read(getSaldo, 5, 8, 10, dates, negative,
+                         QStringLiteral("   AND (SELECT g.saldo FROM \"GetSaldo\" (r.art_id, r.saldo_id) g) < 0"), id);
+                QVERIFY2(got == expected, qPrintable(QStringLiteral("article %1, negative %2, dates %3\n").arg(id).arg(negative).arg(dates) +
+                                                     got.join(QLatin1Char('\n')) + QStringLiteral("\n--\n") +
+                                                     expected.join(QLatin1Char('\n'))));
+                if (id == 900)
+                    QCOMPARE(got.size() - 1, negative ? 6 : 10);
+            }
 }
 
 void TestArtico::waysToOtherWindows()

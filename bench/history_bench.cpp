@@ -115,7 +115,7 @@ int main(int argc, char **argv)
 
         // The history of milk read again by the card, as after a Save or a move back to milk.
         const Timing history = timeMs(7, [&] { card->CaricaStorico(true); });
-        print("Card history of milk, GetSaldo on every row", card->qStorico->recordCount(), history, base.best);
+        print("Card history of milk (running balance)", card->qStorico->recordCount(), history, base.best);
 
         // "Giacenza < 0" ticked (milk never goes below zero, so every row is read and none is
         // kept); unticking it, untimed, reads the whole history again.
@@ -132,7 +132,7 @@ int main(int argc, char **argv)
         print("Card history of milk, Giacenza < 0", card->qStorico->recordCount(), {ms.front(), ms[ms.size() / 2]},
               base.best);
 
-        std::printf("\nGoal: the history under 500 ms and at most 5 x the irreducible read.\n");
+        std::printf("\nGoal: the history under 500 ms and at most 2.5 x the irreducible read.\n");
         delete main;
     } catch (const db::DbError &e) {
         std::fprintf(stderr, "%s\n", e.what());

@@ -83,15 +83,35 @@ void report(const QString &name, int rows, double ms, double baseMs, double goal
     std::fflush(stdout);
 }
 
-// The ingredient card's history of one article, exactly as the card sends it, with the given
-// stock-figure column and "Giacenza < 0" line; the card's named parameter becomes a plain one.
-QString history(const QString &saldoColumn, bool negativeOnly)
+// The ingredient card's history of one article, exactly as the card sends it, with or without
+// "Giacenza < 0"; the card's named parameter becomes a plain one.
+QString history(bool negativeOnly)
 {
     QStringList l = TfrmArtico::StoricoSQL();
-    if (!saldoColumn.isEmpty())
-        l[TfrmArtico::LineDateColonne - 1] = saldoColumn;
     l[TfrmArtico::LineNegativi] = TfrmArtico::NegativiLine(negativeOnly);
     return l.join(QLatin1Char('\n')).replace(QStringLiteral(":id"), QStringLiteral("?"));
+}
+
+// For comparison, the card's history as it was with "GetSaldo" called for every row, or with no
+// stock figure at all (saldoColumn replaces the stock column).
+QString historyGetSaldo(bool negativeOnly, const QString &saldoColumn = QString())
+{
+    QStringList l = {
+        "SELECT d.data, d.genere,",
+        "       CAST (CASE d.genere WHEN 'C' THEN 'Carico' WHEN 'P' THEN 'Produzione' ELSE 'Altri usi' END AS VARCHAR(10)) genere_desc,",
+        "       d.tipo, d.numero, d.anagr_id, d.qta_pf, d.art_id_base, r.tipo_uso,",
+        "       IIF (d.genere = 'C', r.quantita, NULL) carico, IIF (d.genere = 'C', NULL, r.quantita) scarico,",
+        "       (SELECT g.saldo FROM \"GetSaldo\" (r.art_id, r.saldo_id) g) saldo,",
+        "       CAST (NULL AS DATE) inizio_utilizzo, CAST (NULL AS DATE) fine_utilizzo,",
+        "       d.id, r.id id_riga, r.art_id, r.saldo_id",
+        "  FROM righe r JOIN documenti d ON d.id = r.doc_id",
+        " WHERE r.art_id = ?",
+        negativeOnly ? "   AND (SELECT g.saldo FROM \"GetSaldo\" (r.art_id, r.saldo_id) g) < 0" : "",
+        " ORDER BY r.saldo_id",
+    };
+    if (!saldoColumn.isEmpty())
+        l[4] = saldoColumn;
+    return l.join(QLatin1Char('\n'));
 }
 
 // The all-movements list of the operations summary for a period, as the program sends it.
@@ -271,13 +291,17 @@ int main(int argc, char **argv)
         std::printf("%-62s %7d rows %9.2f ms\n\n", "Irreducible read: milk rows in SALDO_ID order", milkRows, milkBase);
 
         int n = 0;
-        report("Milk history of the ingredient card, GetSaldo on every row", n = readAll(tr, history({}, false), {kMilk}),
-               timeMs(7, [&] { readAll(tr, history({}, false), {kMilk}); }), milkBase, 500);
-        const QString noSaldo = QStringLiteral("       CAST (NULL AS NUMERIC(18,2)) saldo,");
-        report("  (same list without GetSaldo)", n, timeMs(7, [&] { readAll(tr, history(noSaldo, false), {kMilk}); }),
+        report("Milk history, GetSaldo on every row (the card's former statement)", n = readAll(tr, historyGetSaldo(false), {kMilk}),
+               timeMs(7, [&] { readAll(tr, historyGetSaldo(false), {kMilk}); }), milkBase, 0);
+        report("  (same list without any stock figure)", n,
+               timeMs(7, [&] { readAll(tr, historyGetSaldo(false, QStringLiteral("       CAST (NULL AS NUMERIC(18,2)) saldo,")), {kMilk}); }),
                milkBase, 0);
-        report("  (same list, Giacenza < 0)", readAll(tr, history({}, true), {kMilk}),
-               timeMs(7, [&] { readAll(tr, history({}, true), {kMilk}); }), milkBase, 0);
+        report("  (same list, Giacenza < 0)", readAll(tr, historyGetSaldo(true), {kMilk}),
+               timeMs(7, [&] { readAll(tr, historyGetSaldo(true), {kMilk}); }), milkBase, 0);
+        report("Milk history of the ingredient card, running sum", readAll(tr, history(false), {kMilk}),
+               timeMs(7, [&] { readAll(tr, history(false), {kMilk}); }), milkBase, 500);
+        report("  (same list, Giacenza < 0)", readAll(tr, history(true), {kMilk}),
+               timeMs(7, [&] { readAll(tr, history(true), {kMilk}); }), milkBase, 0);
 
         // One year of all movements (the fifth), as the operations summary lists it.
         const QDate yFrom(first.year() + 5, 1, 1), yTo(first.year() + 5, 12, 31);

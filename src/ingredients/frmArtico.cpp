@@ -20,6 +20,7 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <array>
 #include <optional>
 
 namespace {
@@ -181,11 +182,16 @@ TfrmArtico::TfrmArtico() : TfrmMDIChild(QStringLiteral("frmArtico"))
         qStorico->declareField(QString::fromLatin1(name), db::FieldType::Decimal).displayFormat = QtyFormat;
     qStorico->addCalculatedField(QStringLiteral("RIFERIMENTO"), db::FieldType::String, 60);
     qStorico->BeforeOpen = [this](db::DataSet &) { descrizioni_ = LeggiDescrizioniStorico(dmGenerale->ta1); };
-    qStorico->OnCalcFields = [this](db::DataSet &ds) {
-        auto v = [&ds](const char *name) { return ds.fieldByName(QString::fromLatin1(name)).value(); };
-        ds.fieldByName(QStringLiteral("RIFERIMENTO"))
-            .setValue(Riferimento(descrizioni_, v("GENERE").toString(), v("TIPO"), v("NUMERO"), v("ANAGR_ID"),
-                                  v("QTA_PF"), v("ART_ID_BASE"), v("TIPO_USO")));
+    qStorico->OnCalcFields = [this, campi = std::array<db::Field *, 8>{}](db::DataSet &ds) mutable {
+        // The record set keeps its fields for as long as it lives: they are looked up by name
+        // once, not for every row of a history of tens of thousands.
+        if (!campi[0]) {
+            size_t i = 0;
+            for (const char *name : {"RIFERIMENTO", "GENERE", "TIPO", "NUMERO", "ANAGR_ID", "QTA_PF", "ART_ID_BASE", "TIPO_USO"})
+                campi[i++] = &ds.fieldByName(QString::fromLatin1(name));
+        }
+        campi[0]->setValue(Riferimento(descrizioni_, campi[1]->value().toString(), campi[2]->value(), campi[3]->value(),
+                                       campi[4]->value(), campi[5]->value(), campi[6]->value(), campi[7]->value()));
     };
     qStorico->setParam(QStringLiteral("ID"), 0);
 

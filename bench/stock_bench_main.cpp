@@ -298,10 +298,10 @@ int main(int argc, char **argv)
                milkBase, 0);
         report("  (same list, Giacenza < 0)", readAll(tr, historyGetSaldo(true), {kMilk}),
                timeMs(7, [&] { readAll(tr, historyGetSaldo(true), {kMilk}); }), milkBase, 0);
-        report("Milk history of the ingredient card, running sum", readAll(tr, history(false), {kMilk}),
+        report("Milk history, the card's statement (the card sums the balance)", readAll(tr, history(false), {kMilk}),
                timeMs(7, [&] { readAll(tr, history(false), {kMilk}); }), milkBase, 500);
-        report("  (same list, Giacenza < 0)", readAll(tr, history(true), {kMilk}),
-               timeMs(7, [&] { readAll(tr, history(true), {kMilk}); }), milkBase, 0);
+        report("  (same list, Giacenza < 0)", readAll(tr, history(true), {kMilk, kMilk}),
+               timeMs(7, [&] { readAll(tr, history(true), {kMilk, kMilk}); }), milkBase, 0);
 
         // One year of all movements (the fifth), as the operations summary lists it.
         const QDate yFrom(first.year() + 5, 1, 1), yTo(first.year() + 5, 12, 31);

@@ -73,34 +73,24 @@ QString TfrmArtico::PreferitiLine(bool onlyPreferred)
 
 QStringList TfrmArtico::StoricoSQL()
 {
-    // One line per document row of the ingredient. The reference ("Riferimento") is put together
-    // by the card from the codes read here (see Riferimento): looking up the document type,
-    // supplier, recipe and kind of use in the statement costs a subquery per row, which on a
-    // history of tens of thousands of rows is most of the time the list takes.
+    // One line per document row of the ingredient, with the codes its columns are made of: the
+    // card puts together the kind, the loaded and used quantities, the running balance and the
+    // reference ("Riferimento") from them as it reads the rows (see the history's OnCalcFields).
+    // Looking up descriptions in the statement costs a subquery per row, and every computed column
+    // is one more value fetched for each of tens of thousands of rows.
     //
     // The running balance is the running sum of the article's rows in stock order (loads add,
     // everything else subtracts, as the kind digit of the key says), which is what "GetSaldo"
-    // gives for each row, computed in one pass instead of one call per row. The sum reads only
-    // the rows' keys and quantities: Firebird copies every column through the sort buffers of a
-    // window, so the listed columns are read afterwards by key. "Giacenza < 0" keeps the negative
-    // figures before that, so only they are read.
+    // gives for each row. The card sums the rows as they arrive, in key order; "Giacenza < 0"
+    // lists only some rows, so there the database computes the sum over every row first (a window
+    // over the rows' keys and quantities alone) and keeps the negative ones.
     return {
-        QStringLiteral("SELECT d.data, d.genere,"),
-        QStringLiteral("       CAST (CASE d.genere WHEN 'C' THEN 'Carico' WHEN 'P' THEN 'Produzione' ELSE 'Altri usi' END AS VARCHAR(10)) genere_desc,"),
-        QStringLiteral("       d.tipo, d.numero, d.anagr_id, d.qta_pf, d.art_id_base, r.tipo_uso,"),
-        QStringLiteral("       IIF (d.genere = 'C', r.quantita, NULL) carico, IIF (d.genere = 'C', NULL, r.quantita) scarico,"),
-        QStringLiteral("       s.saldo,"),
+        QStringLiteral("SELECT d.data, d.genere, d.tipo, d.numero, d.anagr_id, d.qta_pf, d.art_id_base, r.tipo_uso, r.quantita,"),
+        QStringLiteral("       d.id, r.id id_riga, r.art_id, r.saldo_id,"),
         DateColonneLine(false),
-        QStringLiteral("       d.id, r.id id_riga, r.art_id, r.saldo_id"),
-        QStringLiteral("  FROM (SELECT s.id, s.saldo"),
-        QStringLiteral("          FROM (SELECT s.id, SUM (IIF (SUBSTRING (s.saldo_id FROM 11 FOR 1) = '0', 1, -1) * COALESCE (s.quantita, 0))"),
-        QStringLiteral("                              OVER (ORDER BY s.saldo_id) saldo"),
-        QStringLiteral("                  FROM righe s"),
-        QStringLiteral("                 WHERE s.art_id = :id) s"),
         NegativiLine(false),
-        QStringLiteral("       ) s JOIN righe r ON r.id = s.id"),
-        QStringLiteral("       JOIN documenti d ON d.id = r.doc_id"),
         DateJoinLine(false),
+        QStringLiteral(" WHERE r.art_id = :id"),
         QStringLiteral(" ORDER BY r.saldo_id"),
     };
 }
@@ -166,7 +156,42 @@ QString TfrmArtico::DateJoinLine(bool on)
 
 QString TfrmArtico::NegativiLine(bool on)
 {
-    return on ? QStringLiteral("         WHERE s.saldo < 0") : QStringLiteral("");
+    // The last column (the balance when the database computes it) and the rows it comes from.
+    if (!on)
+        return QStringLiteral("       CAST (NULL AS NUMERIC(18,2)) saldo_lista\n"
+                              "  FROM righe r JOIN documenti d ON d.id = r.doc_id");
+    return QStringLiteral("       s.saldo saldo_lista\n"
+                          "  FROM (SELECT s.id, s.saldo\n"
+                          "          FROM (SELECT s.id, SUM (IIF (SUBSTRING (s.saldo_id FROM 11 FOR 1) = '0', 1, -1) * COALESCE (s.quantita, 0))\n"
+                          "                              OVER (ORDER BY s.saldo_id) saldo\n"
+                          "                  FROM righe s\n"
+                          "                 WHERE s.art_id = :id) s\n"
+                          "         WHERE s.saldo < 0) s\n"
+                          "       JOIN righe r ON r.id = s.id JOIN documenti d ON d.id = r.doc_id");
+}
+
+db::Decimal TfrmArtico::SaldoProgressivo(db::DataSet &ds, int chiave, int quantita)
+{
+    // The records are computed in their order as they are read: each adds its effect to the
+    // balance after the one before. A record computed on its own again finds the balances before
+    // it already kept (or sums them once).
+    const int i = ds.recNo();
+    const auto effetto = [&ds, chiave, quantita](int record) {
+        const QVariant q = ds.valueAt(record, quantita);
+        const db::Decimal v = q.isNull() ? db::Decimal() : q.value<db::Decimal>();
+        return ds.valueAt(record, chiave).toString().mid(10, 1) == QLatin1String("0") ? v : db::Decimal() - v;
+    };
+    if (i < 0)
+        return db::Decimal();
+    if (int(saldi_.size()) < i) {
+        saldi_.clear();
+        db::Decimal somma;
+        for (int r = 0; r < i; ++r)
+            saldi_.push_back(somma = somma + effetto(r));
+    }
+    saldi_.resize(size_t(i) + 1);
+    saldi_[size_t(i)] = (i > 0 ? saldi_[size_t(i) - 1] : db::Decimal()) + effetto(i);
+    return saldi_[size_t(i)];
 }
 
 // --- window ------------------------------------------------------------------------------------------
@@ -178,20 +203,39 @@ TfrmArtico::TfrmArtico() : TfrmMDIChild(QStringLiteral("frmArtico"))
     // The history first: moving in the list reads it.
     qStorico = dmGenerale->CreateDataSet(QStringLiteral("qStorico"), this);
     qStorico->SelectSQL = StoricoSQL();
-    for (const char *name : {"CARICO", "SCARICO", "SALDO"})
-        qStorico->declareField(QString::fromLatin1(name), db::FieldType::Decimal).displayFormat = QtyFormat;
+    qStorico->declareField(QStringLiteral("QUANTITA"), db::FieldType::Decimal);
+    qStorico->declareField(QStringLiteral("SALDO_LISTA"), db::FieldType::Decimal);
+    qStorico->addCalculatedField(QStringLiteral("GENERE_DESC"), db::FieldType::String, 10);
+    for (const char *name : {"CARICO", "SCARICO", "SALDO"}) {
+        db::Field &f = qStorico->addCalculatedField(QString::fromLatin1(name), db::FieldType::Decimal);
+        f.scale = 2;
+        f.displayFormat = QtyFormat;
+    }
     qStorico->addCalculatedField(QStringLiteral("RIFERIMENTO"), db::FieldType::String, 60);
-    qStorico->BeforeOpen = [this](db::DataSet &) { descrizioni_ = LeggiDescrizioniStorico(dmGenerale->ta1); };
-    qStorico->OnCalcFields = [this, campi = std::array<db::Field *, 8>{}](db::DataSet &ds) mutable {
+    qStorico->BeforeOpen = [this](db::DataSet &) {
+        descrizioni_ = LeggiDescrizioniStorico(dmGenerale->ta1);
+        saldi_.clear();
+    };
+    qStorico->OnCalcFields = [this, campi = std::array<db::Field *, 15>{}](db::DataSet &ds) mutable {
         // The record set keeps its fields for as long as it lives: they are looked up by name
         // once, not for every row of a history of tens of thousands.
         if (!campi[0]) {
             size_t i = 0;
-            for (const char *name : {"RIFERIMENTO", "GENERE", "TIPO", "NUMERO", "ANAGR_ID", "QTA_PF", "ART_ID_BASE", "TIPO_USO"})
+            for (const char *name : {"RIFERIMENTO", "GENERE", "TIPO", "NUMERO", "ANAGR_ID", "QTA_PF", "ART_ID_BASE", "TIPO_USO",
+                                     "QUANTITA", "SALDO_ID", "SALDO_LISTA", "GENERE_DESC", "CARICO", "SCARICO", "SALDO"})
                 campi[i++] = &ds.fieldByName(QString::fromLatin1(name));
         }
-        campi[0]->setValue(Riferimento(descrizioni_, campi[1]->value().toString(), campi[2]->value(), campi[3]->value(),
-                                       campi[4]->value(), campi[5]->value(), campi[6]->value(), campi[7]->value()));
+        const QString genere = campi[1]->value().toString();
+        const QVariant quantita = campi[8]->value();
+        campi[0]->setValue(Riferimento(descrizioni_, genere, campi[2]->value(), campi[3]->value(), campi[4]->value(),
+                                       campi[5]->value(), campi[6]->value(), campi[7]->value()));
+        campi[11]->setValue(genere == QLatin1String("C")   ? QStringLiteral("Carico")
+                            : genere == QLatin1String("P") ? QStringLiteral("Produzione")
+                                                           : QStringLiteral("Altri usi"));
+        (genere == QLatin1String("C") ? campi[12] : campi[13])->setValue(quantita);
+        const QVariant lista = campi[10]->value();
+        campi[14]->setValue(lista.isNull() ? QVariant::fromValue(SaldoProgressivo(ds, campi[9]->index(), campi[8]->index()))
+                                           : lista);
     };
     qStorico->setParam(QStringLiteral("ID"), 0);
 

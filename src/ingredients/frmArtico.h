@@ -4,6 +4,9 @@
 // with the running stock balance. New, save, cancel, delete and moving come from the main window's
 // navigator; Grid opens the ingredient table on the same ingredient.
 #include "app/frmMDIChild.h"
+#include "db/Decimal.h"
+
+#include <vector>
 
 #include <QHash>
 #include <QStringList>
@@ -41,9 +44,9 @@ public:
 
     // The history of one ingredient (parameter ID), in stock order: lines replaced by "Mostra date
     // utilizzo" (the usage-date columns and the join that computes them) and by "Giacenza < 0".
-    static constexpr int LineDateColonne = 5;
-    static constexpr int LineDateJoin = 15;
-    static constexpr int LineNegativi = 12;
+    static constexpr int LineDateColonne = 2;
+    static constexpr int LineDateJoin = 4;
+    static constexpr int LineNegativi = 3;
     static QStringList StoricoSQL();
     // The descriptions the history's reference is made of, read once per history read: document
     // types, kinds of use, suppliers and article names by code.
@@ -127,4 +130,8 @@ private:
 
     qint64 storicoId_ = -1;   // the ingredient whose history is shown
     DescrizioniStorico descrizioni_;   // read before each history read
+    std::vector<db::Decimal> saldi_;   // the running balance of the history's records read so far
+    // The running balance after the current history record (key and quantity at those field
+    // indexes): the one of the record before plus its own load or use.
+    db::Decimal SaldoProgressivo(db::DataSet &ds, int chiave, int quantita);
 };

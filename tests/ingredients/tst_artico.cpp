@@ -604,8 +604,9 @@ void TestArtico::historyRunningBalanceFiltersDatesAndColours()
     ctx.prompter.verifyDone();
 }
 
-// The history's running balance is a running sum in the statement: the same rows and figures as
-// the statement with "GetSaldo" called for every row, with and without "Giacenza < 0" and the
+// The history's running balance is a running sum of the rows as the card reads them (in the
+// statement for "Giacenza < 0"): the same rows and figures as the statement with "GetSaldo" called
+// for every row, with and without "Giacenza < 0" and the
 // usage dates, over saved and unsaved rows, rows of one day and a document without a date.
 void TestArtico::historyStatementSameAsGetSaldoOnEveryRow()
 {
@@ -659,11 +660,36 @@ void TestArtico::historyStatementSameAsGetSaldoOnEveryRow()
         }
         return rows;
     };
+    // The card's own history list, every column the written form has, in its order.
+    TfrmArtico *card = ctx.card();
+    auto shown = [card](bool dates, bool negative, int id) {
+        db::DataSet *h = card->qStorico;
+        h->close();
+        h->SelectSQL = TfrmArtico::StoricoSQL();
+        h->SelectSQL[TfrmArtico::LineDateColonne] = TfrmArtico::DateColonneLine(dates);
+        h->SelectSQL[TfrmArtico::LineDateJoin] = TfrmArtico::DateJoinLine(dates);
+        h->SelectSQL[TfrmArtico::LineNegativi] = TfrmArtico::NegativiLine(negative);
+        h->setParam(QStringLiteral("ID"), id);
+        h->open();
+        const QStringList names{"DATA", "GENERE", "GENERE_DESC", "TIPO", "NUMERO", "ANAGR_ID", "QTA_PF", "ART_ID_BASE", "TIPO_USO",
+                                "CARICO", "SCARICO", "SALDO", "INIZIO_UTILIZZO", "FINE_UTILIZZO", "ID", "ID_RIGA", "ART_ID", "SALDO_ID"};
+        QStringList rows{names.join(QLatin1Char(' '))};
+        for (int r = 0; r < h->recordCount(); ++r) {
+            QStringList cells;
+            for (const QString &n : names) {
+                const QVariant v = h->valueAt(r, h->fieldByName(n).index());
+                cells << (v.isNull() ? QStringLiteral("NULL")
+                          : v.userType() == qMetaTypeId<db::Decimal>() ? v.value<db::Decimal>().toString(2)
+                                                                         : v.toString());
+            }
+            rows << cells.join(QStringLiteral(" | "));
+        }
+        return rows;
+    };
     for (int id : {900, 901, 2})
         for (bool negative : {false, true})
             for (bool dates : {false, true}) {
-                const QStringList got = read(TfrmArtico::StoricoSQL(), TfrmArtico::LineDateColonne, TfrmArtico::LineDateJoin,
-                                             TfrmArtico::LineNegativi, dates, negative, TfrmArtico::NegativiLine(true), id);
+                const QStringList got = shown(dates, negative, id);
                 const QStringList expected =
                     read(getSaldo, 5, 8, 10, dates, negative,
                          QStringLiteral("   AND (SELECT g.saldo FROM \"GetSaldo\" (r.art_id, r.saldo_id) g) < 0"), id);
@@ -673,6 +699,15 @@ void TestArtico::historyStatementSameAsGetSaldoOnEveryRow()
                 if (id == 900)
                     QCOMPARE(got.size() - 1, negative ? 6 : 10);
             }
+    // A record computed again on its own keeps its balance.
+    card->qStorico->close();
+    card->qStorico->SelectSQL = TfrmArtico::StoricoSQL();
+    card->qStorico->setParam(QStringLiteral("ID"), 900);
+    card->qStorico->open();
+    card->qStorico->last();
+    const QVariant before = card->qStorico->fieldByName(QStringLiteral("SALDO")).value();
+    card->qStorico->recalcFields();
+    QCOMPARE(card->qStorico->fieldByName(QStringLiteral("SALDO")).value(), before);
 }
 
 void TestArtico::waysToOtherWindows()

@@ -29,6 +29,9 @@ constexpr int LineNegativi = 54;
 // sort buffers of a window, so over the listed columns it would cost more than the calls it
 // replaces. It is joined to the listed rows by document and key (a hash join), after
 // "Giacenza < 0" has kept the negative figures only.
+//
+// A reference longer than its 100 characters (a long supplier or recipe name) is cut there instead
+// of failing the whole list.
 QStringList TotSQL();
 
 QString AcquaLine(bool mostraAcqua);

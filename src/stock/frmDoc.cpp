@@ -268,7 +268,14 @@ TfrmDoc::TfrmDoc() : TfrmMDIChild(QStringLiteral("frmDoc"))
     if (frmMain->SummaryKind.isEmpty())
         frmMain->SummaryKind = QStringLiteral("C");
     AggiornaPeriodo();
-    applicaGenere(frmMain->SummaryKind);
+    AggiornaTitolo();
+    try {
+        applicaGenere(frmMain->SummaryKind);
+    } catch (const db::DbError &e) {
+        // The window still opens, on the loads, when the kind it was left on cannot be read.
+        ui::prompter().error(e.text());
+        applicaGenere(QStringLiteral("C"));
+    }
     resize(DesignWidth, DesignHeight);
 }
 
@@ -360,26 +367,26 @@ void TfrmDoc::buildLists()
     h->setContentsMargins(0, 0, 0, 0);
 
     grdCarico = lista(qCarico, area, QStringLiteral("grdCarico"),
-                      {{QStringLiteral("DATA"), QStringLiteral("Data doc."), 100},
+                      {{QStringLiteral("DATA"), QStringLiteral("Data doc."), 95},
                        {QStringLiteral("NUMERO"), QStringLiteral("Nr. doc"), 60},
-                       {QStringLiteral("TIPO"), QStringLiteral("Tipo doc."), 92},
-                       {QStringLiteral("ANAGR_ID_DESC"), QStringLiteral("Fornitore"), 115},
-                       {QStringLiteral("ART_ID_DESC"), QStringLiteral("Ingrediente"), 125},
-                       {QStringLiteral("STATO"), QStringLiteral("Stato"), 70},
+                       {QStringLiteral("TIPO"), QStringLiteral("Tipo doc."), 85},
+                       {QStringLiteral("ANAGR_ID_DESC"), QStringLiteral("Fornitore"), 105},
+                       {QStringLiteral("ART_ID_DESC"), QStringLiteral("Ingrediente"), 115},
+                       {QStringLiteral("STATO"), QStringLiteral("Stato"), 65},
                        {QStringLiteral("UM"), QStringLiteral("U.m."), 70},
                        {QStringLiteral("QUANTITA_RIGA"), QStringLiteral("Q.tà"), 60},
-                       {QStringLiteral("INIZIO_UTILIZZO"), QStringLiteral("Inizio utilizzo"), 95},
-                       {QStringLiteral("FINE_UTILIZZO"), QStringLiteral("Fine utilizzo"), 95}});
+                       {QStringLiteral("INIZIO_UTILIZZO"), QStringLiteral("Inizio utilizzo"), 100},
+                       {QStringLiteral("FINE_UTILIZZO"), QStringLiteral("Fine utilizzo"), 100}});
     grdCarico->setMergedColumns({QStringLiteral("DATA"), QStringLiteral("NUMERO")});
     grdCarico->setColumnVisible(QStringLiteral("INIZIO_UTILIZZO"), false);
     grdCarico->setColumnVisible(QStringLiteral("FINE_UTILIZZO"), false);
     grdCaricoT = lista(qCaricoT, area, QStringLiteral("grdCaricoT"),
-                       {{QStringLiteral("ART_ID_DESC"), QStringLiteral("Ingrediente"), 140},
-                        {QStringLiteral("UM"), QStringLiteral("U.m."), 70},
-                        {QStringLiteral("QUANTITA"), QStringLiteral("Q.tà"), 65}});
+                       {{QStringLiteral("ART_ID_DESC"), QStringLiteral("Ingrediente"), 125},
+                        {QStringLiteral("UM"), QStringLiteral("U.m."), 65},
+                        {QStringLiteral("QUANTITA"), QStringLiteral("Q.tà"), 60}});
 
     grdProd = lista(qProd, area, QStringLiteral("grdProd"),
-                    {{QStringLiteral("DATA"), QStringLiteral("Data"), 100},
+                    {{QStringLiteral("DATA"), QStringLiteral("Data"), 95},
                      {QStringLiteral("NOME"), QStringLiteral("Prodotto"), 200},
                      {QStringLiteral("QUANTITA"), QStringLiteral("Su litri"), 90},
                      {QStringLiteral("QTA_PF"), QStringLiteral("Kg p.f."), 90}});
@@ -395,16 +402,16 @@ void TfrmDoc::buildLists()
     }
 
     grdScarico = lista(qScarico, area, QStringLiteral("grdScarico"),
-                       {{QStringLiteral("DATA"), QStringLiteral("Data"), 100},
-                        {QStringLiteral("ART_ID_DESC"), QStringLiteral("Ingrediente"), 165},
-                        {QStringLiteral("TIPO_USO"), QStringLiteral("Uso"), 130},
+                       {{QStringLiteral("DATA"), QStringLiteral("Data"), 95},
+                        {QStringLiteral("ART_ID_DESC"), QStringLiteral("Ingrediente"), 150},
+                        {QStringLiteral("TIPO_USO"), QStringLiteral("Uso"), 120},
                         {QStringLiteral("UM"), QStringLiteral("U.m."), 70},
                         {QStringLiteral("QUANTITA_RIGA"), QStringLiteral("Q.tà"), 65}});
     grdScarico->setMergedColumns({QStringLiteral("DATA")});
     grdScarico->setLookup(QStringLiteral("TIPO_USO"), qAltriUsi, QStringLiteral("VALORE"), QStringLiteral("DESCRIZIONE"));
     grdScaricoT = lista(qScaricoT, area, QStringLiteral("grdScaricoT"),
-                        {{QStringLiteral("ART_ID_DESC"), QStringLiteral("Totali per ingrediente"), 160},
-                         {QStringLiteral("TIPO_USO"), QStringLiteral("Uso"), 110},
+                        {{QStringLiteral("ART_ID_DESC"), QStringLiteral("Totali per ingrediente"), 150},
+                         {QStringLiteral("TIPO_USO"), QStringLiteral("Uso"), 100},
                          {QStringLiteral("UM"), QStringLiteral("U.m."), 70},
                          {QStringLiteral("QUANTITA"), QStringLiteral("Q.tà"), 65}});
     grdScaricoT->setMergedColumns({QStringLiteral("ART_ID_DESC")});
@@ -417,10 +424,10 @@ void TfrmDoc::buildLists()
         g->setLookup(QStringLiteral("UM"), dmGenerale->qUnitaMis, QStringLiteral("VALORE"), QStringLiteral("DESCRIZIONE"));
 
     grdTot = lista(qTot, area, QStringLiteral("grdTot"),
-                   {{QStringLiteral("DATA"), QStringLiteral("Data"), 100},
-                    {QStringLiteral("RIFERIMENTO"), QStringLiteral("Riferimento"), 290},
+                   {{QStringLiteral("DATA"), QStringLiteral("Data"), 95},
+                    {QStringLiteral("RIFERIMENTO"), QStringLiteral("Riferimento"), 270},
                     {QStringLiteral("GENERE_DESC"), QStringLiteral("Genere"), 90},
-                    {QStringLiteral("ART_ID_DESC"), QStringLiteral("Ingrediente"), 200},
+                    {QStringLiteral("ART_ID_DESC"), QStringLiteral("Ingrediente"), 190},
                     {QStringLiteral("CARICO"), QStringLiteral("Carico"), 90},
                     {QStringLiteral("SCARICO"), QStringLiteral("Scarico"), 90},
                     {QStringLiteral("SALDO"), QStringLiteral("Giacenza"), 90}});
@@ -511,8 +518,7 @@ bool TfrmDoc::ScegliGenere(const QString &kind)
 void TfrmDoc::applicaGenere(const QString &kind)
 {
     const QString k(QLatin1Char(Generi[indiceGenere(kind)]));
-    frmMain->SummaryKind = k;
-    AggiornaTitolo();
+    // The lists first: a list that cannot be read leaves the kind in force as it was.
     if (k == QLatin1String("T")) {
         if (!qTot->active())
             ApriTot();
@@ -524,6 +530,8 @@ void TfrmDoc::applicaGenere(const QString &kind)
             }
         }
     }
+    frmMain->SummaryKind = k;
+    AggiornaTitolo();
     MainDataSet = registro(k);
     mostraListe();
     if (frmMain->ActiveChild() == this)
@@ -624,7 +632,7 @@ void TfrmDoc::MostraDateUtilizzo(bool on)
     QList<ui::GridColumn> columns = grdCarico->columns();
     for (ui::GridColumn &c : columns) {
         if (c.field == QLatin1String("ANAGR_ID_DESC") || c.field == QLatin1String("ART_ID_DESC"))
-            c.width = on ? 165 : (c.field == QLatin1String("ART_ID_DESC") ? 125 : 115);
+            c.width = on ? 155 : (c.field == QLatin1String("ART_ID_DESC") ? 115 : 105);
     }
     grdCarico->setColumns(columns);
     mostraListe();

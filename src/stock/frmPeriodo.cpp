@@ -136,7 +136,22 @@ bool TfrmPeriodo::Scegli()
         adjustSize();
         move(area.center() - rect().center());
     }
-    return ui::prompter().exec(this) == QDialog::Accepted;
+    // "Annulla" leaves everything as it was, the choices shown next time included.
+    QRadioButton *scelta = rbAnno->isChecked() ? rbAnno : rbMese->isChecked() ? rbMese : rbDal;
+    const int anno = edtAnno->value(), mese = cbMese->currentIndex();
+    const QDateTime dal = dal_, al = al_;
+    if (ui::prompter().exec(this) == QDialog::Accepted)
+        return true;
+    updating_ = true;
+    scelta->setChecked(true);
+    edtAnno->setValue(anno);
+    cbMese->setCurrentIndex(mese);
+    updating_ = false;
+    SceltaChange();   // the boxes enabled for the choice
+    dal_ = dal;
+    al_ = al;
+    mostraDate();
+    return false;
 }
 
 void TfrmPeriodo::SceltaChange()

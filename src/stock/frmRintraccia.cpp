@@ -234,11 +234,22 @@ void TfrmRintracciaBase::buildLists(db::DataSet *upper, const QString &upperTitl
 void TfrmRintracciaBase::FormActivate()
 {
     if (frmMain && frmMain->DocDaRintracciare != 0) {
+        // A row handed for the other tracing window (a load here, a run or use there) leaves this
+        // one on its own row, so that a delivery and a run can be compared side by side.
+        if (frmMain->DocDaRintracciare != doc_ || frmMain->RigaDaRintracciare != riga_) {
+            const QString genere = db::selectValue(dmGenerale->ta1, QStringLiteral("SELECT genere FROM documenti WHERE id = ?"),
+                                                   {frmMain->DocDaRintracciare})
+                                       .toString();
+            if (doc_ == 0 || (!genere.isEmpty() && generi_.contains(genere))) {
+                doc_ = frmMain->DocDaRintracciare;
+                riga_ = frmMain->RigaDaRintracciare;
+            }
+        }
         sotto_->close();
         sopra_->close();
-        sopra_->setParam(QStringLiteral("DOC_ID"), frmMain->DocDaRintracciare);
+        sopra_->setParam(QStringLiteral("DOC_ID"), doc_);
         sopra_->open();
-        sopra_->locate(QStringLiteral("ID_RIGA"), frmMain->RigaDaRintracciare);
+        sopra_->locate(QStringLiteral("ID_RIGA"), riga_);
         sotto_->open();
     }
     TfrmMDIChild::FormActivate();
@@ -246,6 +257,7 @@ void TfrmRintracciaBase::FormActivate()
 
 TfrmRintraccia::TfrmRintraccia() : TfrmRintracciaBase(QStringLiteral("frmRintraccia"), QStringLiteral("Rintracciabilità fornitura"))
 {
+    generi_ = QStringLiteral("C");
     qCarico = dmGenerale->CreateDataSet(QStringLiteral("qCarico"), this);
     qCarico->SelectSQL = CaricoSQL();
     qScarico = dmGenerale->CreateDataSet(QStringLiteral("qScarico"), this);
@@ -273,6 +285,7 @@ TfrmRintraccia::TfrmRintraccia() : TfrmRintracciaBase(QStringLiteral("frmRintrac
 TfrmRintracciaP::TfrmRintracciaP()
     : TfrmRintracciaBase(QStringLiteral("frmRintracciaP"), QStringLiteral("Rintracciabilità produzione"))
 {
+    generi_ = QStringLiteral("PS");
     qScarico = dmGenerale->CreateDataSet(QStringLiteral("qScarico"), this);
     qScarico->SelectSQL = ScaricoSQL();
     qCarico = dmGenerale->CreateDataSet(QStringLiteral("qCarico"), this);

@@ -79,6 +79,11 @@ protected:
 
     db::DataSet *sopra_ = nullptr;
     db::DataSet *sotto_ = nullptr;
+    // The kinds of document this window traces ("C", or "P" and "S"), and the document and row it
+    // shows: the movement window hands one value pair to both windows, and a window keeps its own
+    // when the pair handed last is for the other one.
+    QString generi_;
+    qint64 doc_ = 0, riga_ = 0;
 };
 
 class TfrmRintraccia : public TfrmRintracciaBase {

@@ -248,12 +248,23 @@ void TestRiepiloghi::periodDialog()
     QCOMPARE(p->Al(), QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59, 999)));
     QVERIFY(p->edtAnno->isEnabled() && p->cbMese->isEnabled() && !p->edtAl->isEnabled());
 
-    // Cancelled: nothing changes.
+    // Cancelled: nothing changes, not even the choices the dialog shows next time.
     const QString before = w->lblTitolo->text();
-    ctx.prompter.expectDialog(QStringLiteral("Scelta periodo"), [](QDialog *) { return int(QDialog::Rejected); });
+    ctx.prompter.expectDialog(QStringLiteral("Scelta periodo"), [](QDialog *d) {
+        auto *p = static_cast<TfrmPeriodo *>(d);
+        p->rbDal->setChecked(true);
+        p->edtDal->setDate(QDate(2023, 3, 1));
+        p->edtAnno->setValue(2023);
+        return int(QDialog::Rejected);
+    });
     w->btnPeriodo->click();
     ctx.prompter.verifyDone();
     QCOMPARE(w->lblTitolo->text(), before);
+    QVERIFY(p->rbMese->isChecked());
+    QCOMPARE(p->edtAnno->value(), 2024);
+    QCOMPARE(p->cbMese->currentIndex(), 1);
+    QCOMPARE(p->Dal(), QDateTime(QDate(2024, 2, 1), QTime(0, 0)));
+    QCOMPARE(p->Al(), QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59, 999)));
 
     // Last year, through the year choice: the title and every list follow.
     ctx.prompter.expectDialog(QStringLiteral("Scelta periodo"), [](QDialog *d) {
@@ -290,7 +301,9 @@ void TestRiepiloghi::allMovementsWithFilters()
 {
     ProgramContext ctx(true);
     fixture();
-    // Milk goes below zero: 5 + 10 - 12 - 1 - 2 (last year's load is before the period).
+    // A supplier with a long name: its reference is cut at 100 characters, the list still reads.
+    db::exec(dmGenerale->ta1, QStringLiteral("UPDATE anagrafica SET ragione = '%1' WHERE id = 1").arg(QString(95, QLatin1Char('L'))));
+    // Milk goes below zero: 5 + 10 - 14 - 1 - 2 (last year's load is before the period).
     db::exec(dmGenerale->ta1, "UPDATE righe SET quantita = 14, qta_uso = 14 WHERE id = 80021");
     dmGenerale->ta1.commitRetaining();
     TfrmDoc *w = open(ctx);
@@ -332,7 +345,7 @@ void TestRiepiloghi::allMovementsWithFilters()
              QColor(255, 255, 0));
     QVERIFY(w->qTot->locate(QStringLiteral("ID_RIGA"), 80011));
     QCOMPARE(w->grdTot->cellText(w->qTot->recNo(), QStringLiteral("RIFERIMENTO")),
-             QStringLiteral("Documento di trasporto - Z1 - Latteria Sociale di Montecorone Soc. Agr. Coop."));
+             (QStringLiteral("Documento di trasporto - Z1 - ") + QString(95, QLatin1Char('L'))).left(100));
 
     // Water with "Mostra acqua".
     QVERIFY(!w->qTot->locate(QStringLiteral("ART_ID"), 9003));

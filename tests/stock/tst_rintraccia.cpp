@@ -490,6 +490,21 @@ void TestRintraccia::activatingAgainRereadsAndReturnsToTheRow()
     QCOMPARE(column(w->grdSotto, "QTA_O"), QStringList{"1,50"});
     QCOMPARE(column(w->grdSotto, "DOC_ID"), QStringList{"9207"});
     dmGenerale->ta1.rollbackRetaining();
+
+    // A run traced meanwhile: each window keeps its own document when the other comes back.
+    TfrmRintracciaP *p = c.scarico(9203, 92032);
+    QVERIFY(p && p != static_cast<QWidget *>(w));
+    QCOMPARE(p->qScarico->fieldByName("ID_RIGA").asInteger(), qint64(92032));
+    QVERIFY(c.ctx.frm->ActivateMDI(QStringLiteral("frmRintraccia")));
+    QCOMPARE(w->qCarico->fieldByName("ID").asInteger(), qint64(9201));
+    QCOMPARE(w->qCarico->fieldByName("ID_RIGA").asInteger(), qint64(92012));
+    QVERIFY(c.ctx.frm->ActivateMDI(QStringLiteral("frmRintracciaP")));
+    QCOMPARE(p->qScarico->fieldByName("ID").asInteger(), qint64(9203));
+    QCOMPARE(p->qScarico->fieldByName("ID_RIGA").asInteger(), qint64(92032));
+    QVERIFY(p->qCarico->recordCount() > 0);
+    // A new load handed over is taken by the load window.
+    QCOMPARE(c.carico(9201, 92011), w);
+    QCOMPARE(w->qCarico->fieldByName("ID_RIGA").asInteger(), qint64(92011));
     c.ctx.prompter.verifyDone();
 }
 

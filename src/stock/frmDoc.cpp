@@ -511,7 +511,12 @@ bool TfrmDoc::ScegliGenere(const QString &kind)
         mostraListe();   // the buttons and the selector show the kind in force
         return false;
     }
-    applicaGenere(kind);
+    try {
+        applicaGenere(kind);
+    } catch (...) {
+        mostraListe();   // the kind in force stays, and so do its buttons
+        throw;
+    }
     return true;
 }
 

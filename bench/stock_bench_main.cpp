@@ -117,10 +117,9 @@ QString historyGetSaldo(bool negativeOnly, const QString &saldoColumn = QString(
 // The all-movements list of the operations summary for a period, as the program sends it.
 QString movementsList(const QString &periodLine, bool negativeOnly)
 {
-    QStringList l = movimenti::TotSQL();
+    QStringList l = movimenti::TotSQL(negativeOnly);
     for (int line : movimenti::LinePeriodo)
         l[line] = periodLine;
-    l[movimenti::LineNegativi] = movimenti::NegativiLine(negativeOnly);
     return l.join(QLatin1Char('\n'));
 }
 
@@ -330,7 +329,7 @@ int main(int argc, char **argv)
         report(QStringLiteral("Movements of %1, running sum, < 0 filter").arg(yFrom.year()),
                readAll(tr, movementsList(period(yFrom, yTo), true)),
                timeMs(5, [&] { readAll(tr, movementsList(period(yFrom, yTo), true)); }), yearBase, std::min(500.0, 4 * yearBase));
-        report(QStringLiteral("  (same list without the filter)"), readAll(tr, movementsList(period(yFrom, yTo), false)),
+        report(QStringLiteral("  (without the filter: the statement, the summary sums as it reads)"), readAll(tr, movementsList(period(yFrom, yTo), false)),
                timeMs(5, [&] { readAll(tr, movementsList(period(yFrom, yTo), false)); }), yearBase, std::min(500.0, 4 * yearBase));
 
         const char *allRead = "SELECT r.* FROM righe r";

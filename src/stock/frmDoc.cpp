@@ -245,8 +245,9 @@ TfrmDoc::TfrmDoc() : TfrmMDIChild(QStringLiteral("frmDoc"))
     qScaricoT->SelectSQL = ScaricoTSQL();
     decimali(qScaricoT, {"QUANTITA"}, Qta);
     qTot = dmGenerale->CreateDataSet(QStringLiteral("qTot"), this);
-    qTot->SelectSQL = movimenti::TotSQL();
-    decimali(qTot, {"CARICO", "SCARICO", "SALDO"}, Qta);
+    qTot->SelectSQL = movimenti::TotSQL(true);
+    decimali(qTot, {"CARICO", "SCARICO"}, Qta);
+    movimenti::SaldiTot(*qTot);
     qAltriUsi = dmGenerale->CreateDataSet(QStringLiteral("qAltriUsi"), this);
     qAltriUsi->SelectSQL = {QStringLiteral("SELECT valore, desc_it descrizione"), QStringLiteral("  FROM domini"),
                             QStringLiteral(" WHERE dominio = 'ALTRI_USI'"), QStringLiteral(" ORDER BY valore")};
@@ -645,13 +646,14 @@ void TfrmDoc::MostraDateUtilizzo(bool on)
 
 void TfrmDoc::FiltriTutti()
 {
-    const QString acqua = movimenti::AcquaLine(chkAcqua->isChecked());
-    const QString negativi = movimenti::NegativiLine(chkNegativi->isChecked());
-    if (qTot->SelectSQL[movimenti::LineAcqua] == acqua && qTot->SelectSQL[movimenti::LineNegativi] == negativi)
+    QStringList sql = movimenti::TotSQL(chkNegativi->isChecked());
+    for (int l : movimenti::LinePeriodo)
+        sql[l] = PeriodoLine(dal_, al_);
+    sql[movimenti::LineAcqua] = movimenti::AcquaLine(chkAcqua->isChecked());
+    if (sql == qTot->SelectSQL)
         return;
     qTot->close();
-    qTot->SelectSQL[movimenti::LineAcqua] = acqua;
-    qTot->SelectSQL[movimenti::LineNegativi] = negativi;
+    qTot->SelectSQL = sql;
     if (genere() == QLatin1String("T"))
         ApriTot();
 }

@@ -3,6 +3,7 @@
 // "GetSaldo" call per row), for every period, with and without water and the negative-stock filter,
 // on a data set with every kind of movement.
 #include "StockFixture.h"
+#include "db/DataSet.h"
 #include "stock/MovimentiSQL.h"
 
 #include <QObject>
@@ -69,11 +70,10 @@ QStringList asWritten(const QString &period, bool water, bool negative)
 
 QStringList program(const QString &period, bool water, bool negative)
 {
-    QStringList l = movimenti::TotSQL();
+    QStringList l = movimenti::TotSQL(negative);
     for (int line : movimenti::LinePeriodo)
         l[line] = period;
     l[movimenti::LineAcqua] = movimenti::AcquaLine(water);
-    l[movimenti::LineNegativi] = movimenti::NegativiLine(negative);
     return l;
 }
 
@@ -93,6 +93,29 @@ Result read(db::Transaction &tr, const QStringList &sql)
         QStringList cells;
         for (int c = 0; c < rs->columnCount(); ++c) {
             const QVariant v = rs->value(c);
+            cells << (v.isNull() ? QStringLiteral("NULL")
+                      : v.userType() == qMetaTypeId<db::Decimal>() ? v.value<db::Decimal>().toString(2)
+                                                                     : v.toString());
+        }
+        out.rows << cells.join(QStringLiteral(" | "));
+    }
+    return out;
+}
+
+// The program's list as the summary reads it (its running stock counted as the rows arrive, or
+// from the statement with "Giacenza < 0"), the columns named as the written form names them.
+Result readList(db::Transaction &tr, const QStringList &sql, const QStringList &names)
+{
+    db::DataSet ds(tr, QStringLiteral("qTot"));
+    ds.SelectSQL = sql;
+    movimenti::SaldiTot(ds);
+    ds.open();
+    Result out;
+    out.names = names;
+    for (int r = 0; r < ds.recordCount(); ++r) {
+        QStringList cells;
+        for (const QString &n : names) {
+            const QVariant v = ds.valueAt(r, ds.fieldByName(n).index());
             cells << (v.isNull() ? QStringLiteral("NULL")
                       : v.userType() == qMetaTypeId<db::Decimal>() ? v.value<db::Decimal>().toString(2)
                                                                      : v.toString());
@@ -225,9 +248,8 @@ void TestMovimentiSQL::sameRowsAndFiguresAsTheGetSaldoForm()
             for (bool negative : {false, true}) {
                 const QString name = QStringLiteral("%1, water %2, negative only %3")
                                          .arg(QLatin1String(p.name)).arg(water).arg(negative);
-                const Result got = read(s.tr, program(p.line, water, negative));
                 const Result expected = read(s.tr, asWritten(p.line, water, negative));
-                QCOMPARE(got.names, expected.names);
+                const Result got = readList(s.tr, program(p.line, water, negative), expected.names);
                 // Both are in stock order; rows of equal key (the run heads of a day) may come in
                 // either order.
                 QStringList a = got.rows, b = expected.rows;

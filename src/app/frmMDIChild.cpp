@@ -6,12 +6,16 @@
 #include "db/DataSet.h"
 #include "ui/DBControls.h"
 #include "ui/DBNavigator.h"
+#include "ui/DataGrid.h"
+#include "ui/XlsxExport.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMdiArea>
+#include <QMenu>
+#include <QCursor>
 #include <QMdiSubWindow>
 #include <QToolButton>
 
@@ -113,6 +117,34 @@ void TfrmMDIChild::FormActivate()
         MainDataSet->insert();
         insert.Started = true;
     }
+}
+
+void TfrmMDIChild::ShowPopUpMenuXlsForDataSet(db::DataSet *ds)
+{
+    ExportDataSet = ds;
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("PopupMenuXls"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction *item = menu->addAction(QStringLiteral("Export XLS"));
+    item->setObjectName(QStringLiteral("ExportXLS1"));
+    connect(item, &QAction::triggered, this, [this] { ExportXLS1Click(); });
+    menu->popup(QCursor::pos());
+}
+
+void TfrmMDIChild::ExportXLS1Click()
+{
+    if (db::DataSet *ds = ExportDataSet) {
+        ExportDataSet = nullptr;
+        ui::exportDataSetXlsx(ds);
+    }
+}
+
+void TfrmMDIChild::AttachXlsPopUp(ui::DataGrid *grid)
+{
+    QWidget *view = grid->view();
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view, &QWidget::customContextMenuRequested, this,
+            [this, grid] { ShowPopUpMenuXlsForDataSet(grid->dataSet()); });
 }
 
 void TfrmMDIChild::Anteprima_stampa(bool, bool) {}

@@ -28,6 +28,7 @@ class DataSet;
 }
 namespace ui {
 class DBEdit;
+class DataGrid;
 }
 
 class TfrmMDIChild : public QWidget {
@@ -73,6 +74,17 @@ public:
     bool EditExit(ui::DBEdit *box);
     // Runs EditExit whenever the user leaves box.
     void CheckOnExit(ui::DBEdit *box);
+
+    // The "Export XLS" pop-up: remembers ds as ExportDataSet and opens, at the mouse position, a
+    // menu with the single item "Export XLS" (ExportXLS1Click).
+    void ShowPopUpMenuXlsForDataSet(db::DataSet *ds);
+    // Exports ExportDataSet to a spreadsheet file when it is set, then clears it.
+    void ExportXLS1Click();
+    // The grid's right click opens the "Export XLS" pop-up for the grid's dataset (and no other
+    // context menu).
+    void AttachXlsPopUp(ui::DataGrid *grid);
+    // The dataset the pop-up exports (not owned).
+    QPointer<db::DataSet> ExportDataSet;
 
 protected:
     // Places the window without title bar at the top left of the child area. Run by the base's

@@ -1,4 +1,5 @@
 #include "frmMain.h"
+#include "ui/XlsxExport.h"
 #include "frmPassword.h"
 
 #include "AppConfig.h"
@@ -359,6 +360,7 @@ void TfrmMain::buildToolbar()
     connect(sbRefresh, &QToolButton::clicked, this, [this] { runCommand([this] { sbRefreshClick(); }); });
     connect(sbPrint, &QToolButton::clicked, this, [this] { runCommand([this] { sbPrintClick(); }); });
     connect(sbGrid, &QToolButton::clicked, this, [this] { runCommand([this] { sbGridClick(); }); });
+    connect(sbExport, &QToolButton::clicked, this, [this] { runCommand([this] { sbExportClick(); }); });
     connect(DBNavigator1, &ui::DBNavigator::buttonClicked, this,
             [this](ui::DBNavigator::Button b) { runCommand([this, b] { NavigatorAction(b); }); });
     // The right button on Print opens the print menu of the active child.
@@ -1325,6 +1327,12 @@ void TfrmMain::sbPrintClick()
 {
     if (TfrmMDIChild *child = ActiveChild(); child && child->PrintProc)
         child->PrintProc();
+}
+
+void TfrmMain::sbExportClick()
+{
+    if (dsCorrente_)
+        ui::exportDataSetXlsx(dsCorrente_);
 }
 
 void TfrmMain::sbGridClick()

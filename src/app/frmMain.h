@@ -120,6 +120,8 @@ public:
         QStringLiteral("Salvare o annullare il nuovo record prima di continuare!");
     void sbPrintClick();
     void sbGridClick();
+    // Exports the dataset of dsCorrente to a spreadsheet file; nothing without one.
+    void sbExportClick();
     // Reloads every open dataset of the working connection (except the scratch queries), each at
     // its position; one that cannot be reopened stays closed, without a message.
     void RefreshDataSets();

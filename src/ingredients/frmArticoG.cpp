@@ -77,6 +77,7 @@ TfrmArticoG::TfrmArticoG() : TfrmMDIChild(QStringLiteral("frmArticoG"))
 
     grdArticoli = new ui::DataGrid(tabArticoli, this);
     grdArticoli->setObjectName(QStringLiteral("grdArticoli"));
+    AttachXlsPopUp(grdArticoli);
     QList<ui::GridColumn> columns{
         {QStringLiteral("CATEGORIA"), QStringLiteral("Categoria"), 125},
         {QStringLiteral("NOME"), QStringLiteral("Ingrediente"), 185},

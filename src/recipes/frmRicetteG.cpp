@@ -100,6 +100,7 @@ TfrmRicetteG::TfrmRicetteG() : TfrmMDIChild(QStringLiteral("frmRicetteG"))
 
     grdRicette = new ui::DataGrid(tabRicette, this);
     grdRicette->setObjectName(QStringLiteral("grdRicette"));
+    AttachXlsPopUp(grdRicette);
     QList<ui::GridColumn> columns{
         {QStringLiteral("NOME"), QStringLiteral("Nome"), 215},
         {QStringLiteral("PREFERITO"), QStringLiteral("Ing."), 30},

@@ -121,6 +121,7 @@ TfrmMagazzino::TfrmMagazzino() : TfrmMDIChild(QStringLiteral("frmMagazzino"))
 
     grdArticoli = new ui::DataGrid(tabArticoli, this);
     grdArticoli->setObjectName(QStringLiteral("grdArticoli"));
+    AttachXlsPopUp(grdArticoli);
     // Eleven columns that fit the window's width side by side.
     QList<ui::GridColumn> columns{{QStringLiteral("CATEGORIA"), QStringLiteral("Categoria"), 150},
                                   {QStringLiteral("NOME"), QStringLiteral("Ingrediente"), 175},

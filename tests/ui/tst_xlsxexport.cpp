@@ -321,6 +321,36 @@ private slots:
         QCOMPARE(readBack(viaPopup)["rows"].toArray().size(), main->recordCount() + 1);
         menu->close();
     }
+
+    // The recipe table and the warehouse view offer the same pop-up for their grid's dataset.
+    void popUpOfOtherTables_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("grid");
+        QTest::newRow("recipes") << "frmRicetteG" << "grdRicette";
+        QTest::newRow("warehouse") << "frmMagazzino" << "grdArticoli";
+    }
+    void popUpOfOtherTables()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, grid);
+        ProgramContext ctx(true);
+        (window == "frmRicetteG" ? ctx.frm->Tabellaricette1 : ctx.frm->Visualizzamagazzino1)->trigger();
+        auto *child = qobject_cast<TfrmMDIChild *>(ctx.frm->GetMDIForm(window));
+        QVERIFY(child);
+        auto *g = child->findChild<ui::DataGrid *>(grid);
+        QVERIFY(g && g->dataSet() && g->dataSet()->active());
+        emit g->view()->customContextMenuRequested(QPoint(5, 5));
+        QMenu *menu = child->findChild<QMenu *>(QStringLiteral("PopupMenuXls"));
+        QVERIFY(menu);
+        QCOMPARE(child->ExportDataSet.data(), g->dataSet());
+        const QString file = dir.filePath(window + ".xlsx");
+        ctx.prompter.expectSaveFileName(file);
+        menu->actions()[0]->trigger();
+        ctx.prompter.verifyDone();
+        QCOMPARE(readBack(file)["rows"].toArray().size(), g->dataSet()->recordCount() + 1);
+        menu->close();
+    }
 };
 
 QTEST_MAIN(TstXlsxExport)

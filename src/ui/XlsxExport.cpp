@@ -24,6 +24,7 @@ namespace {
 // The spreadsheet's default column width, in characters.
 constexpr double DefaultColumnWidth = 8.43;
 constexpr double MaxColumnWidth = 100;
+constexpr int MaxCellText = 32767;
 
 bool isNumeric(db::FieldType t)
 {
@@ -107,12 +108,17 @@ QString fillSheet(const db::DataSet &ds, lxw_workbook *wb)
                 e = worksheet_write_number(ws, row, col, numberOf(v), formats[c]);
             } else if (f.type() == db::FieldType::Date) {
                 const QDate d = v.toDate();
-                if (!v.isNull() && d.isValid()) {
+                if (!v.isNull() && d.isValid() && d.year() < 1900) {
+                    // The file's dates start in 1900: an earlier one goes as its text.
+                    e = worksheet_write_string(ws, row, col, f.displayTextOf(v).toUtf8().constData(), textFormat);
+                } else if (!v.isNull() && d.isValid()) {
                     lxw_datetime dt{d.year(), d.month(), d.day(), 0, 0, 0};
                     e = worksheet_write_datetime(ws, row, col, &dt, formats[c]);
                 }
             } else {
-                const QString text = v.isNull() ? QString() : f.displayTextOf(v);
+                // A cell holds at most MaxCellText characters: a longer text (a memo) is cut there
+                // rather than lose the whole file.
+                const QString text = v.isNull() ? QString() : f.displayTextOf(v).left(MaxCellText);
                 if (!text.isEmpty())
                     e = worksheet_write_string(ws, row, col, text.toUtf8().constData(), formats[c]);
             }
@@ -155,6 +161,13 @@ QString writeXlsx(const db::DataSet &ds, const QString &fileName)
                     error = QString::fromUtf8(lxw_strerror(e));
             }
         }
+    }
+    if (error.isEmpty()) {
+        // The reserved name was private to the owner: the file gets the permissions of the one it
+        // replaces, or the usual ones of a new document.
+        QFile::setPermissions(tmpName, target.exists() ? QFile::permissions(target.absoluteFilePath())
+                                                       : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                             QFileDevice::ReadGroup | QFileDevice::ReadOther);
     }
     if (error.isEmpty() && std::rename(tmpPath.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
         error = QString::fromLocal8Bit(std::strerror(errno));

@@ -266,7 +266,26 @@ private slots:
         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 
-    // An existing file under the name is replaced whole.
+    // What the file cannot hold as such still gives a file: a date before 1900 goes as text, a text
+    // longer than a cell's limit is cut at the limit.
+    void beyondTheFileLimits()
+    {
+        att->executeImmediate(*trn, "CREATE TABLE vecchi (giorno DATE)");
+        trn->commitRetaining();
+        exec(*trn, "INSERT INTO vecchi VALUES (?)", {QDate(1850, 6, 1)});
+        DataSet d(*trn, "qVecchi");
+        d.SelectSQL = {"SELECT giorno FROM vecchi"};
+        d.addCalculatedField("LUNGO", FieldType::String, 40000);
+        d.OnCalcFields = [](DataSet &s) { s["LUNGO"].setValue(QString(40000, QLatin1Char('x'))); };
+        d.open();
+        const QString file = dir.filePath("limiti.xlsx");
+        QCOMPARE(ui::writeXlsx(d, file), QString());
+        const QJsonObject s = readBack(file);
+        QCOMPARE(cell(s, 1, 0)[1].toString(), d.fieldByName("GIORNO").displayTextOf(QDate(1850, 6, 1)));
+        QCOMPARE(cell(s, 1, 1)[1].toString().size(), 32767);
+    }
+
+    // An existing file under the name is replaced whole, keeping its permissions.
     void replacesOldFile()
     {
         const QString file = dir.filePath("vecchio.xlsx");
@@ -275,9 +294,13 @@ private slots:
             QVERIFY(old.open(QIODevice::WriteOnly));
             old.write("not a spreadsheet");
         }
+        const auto perms = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                           QFileDevice::WriteGroup | QFileDevice::ReadOther;
+        QVERIFY(QFile::setPermissions(file, perms));
         QCOMPARE(ui::writeXlsx(*ds, file), QString());
         QCOMPARE(readBack(file)["rows"].toArray().size(), 4);
         QVERIFY(!entries(dir.path()).join(' ').contains(".vecchio.xlsx."));
+        QCOMPARE(QFile::permissions(file) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser), perms);
     }
 
     // The ingredient table: the toolbar's Export and the grid's "Export XLS" write its dataset.

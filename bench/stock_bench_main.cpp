@@ -7,6 +7,7 @@
 // The generated data set is kept in FILE (default: stock-bench-<hash of the creation script>.fdb
 // beside the executable) and built again only when missing or with --regen; every run works on a
 // copy of it.
+#include "BenchRead.h"
 #include "StockDataset.h"
 
 #include "data/dmGenerale.h"
@@ -34,37 +35,6 @@ struct Options {
     QString sqlDir = QStringLiteral(BRIVOLA_SQL_DIR);
     bool regen = false;
 };
-
-// The best of n timed runs after one untimed warm-up, in milliseconds: the machine is shared, and
-// the best run is the one least disturbed by others.
-double timeMs(int n, const std::function<void()> &f)
-{
-    f();
-    double best = 1e18;
-    for (int i = 0; i < n; ++i) {
-        QElapsedTimer e;
-        e.start();
-        f();
-        best = std::min(best, double(e.nsecsElapsed()) / 1e6);
-    }
-    return best;
-}
-
-// Reads every row and every column, as a grid would.
-int readAll(db::Transaction &tr, const QString &sql, const QVariantList &params = {})
-{
-    db::Statement s(tr, sql);
-    for (int i = 0; i < params.size(); ++i)
-        s.setParam(i, params[i]);
-    auto rs = s.open();
-    int n = 0;
-    while (rs->next()) {
-        for (int c = 0; c < rs->columnCount(); ++c)
-            (void)rs->value(c);
-        ++n;
-    }
-    return n;
-}
 
 struct Figure {
     QString name;

@@ -15,6 +15,7 @@
 //
 // The data set is the one of brivola-stock-bench (the same cached file).
 #include "BenchPrompter.h"
+#include "BenchRead.h"
 #include "StockDataset.h"
 
 #include "app/AppConfig.h"
@@ -66,21 +67,6 @@ double medianMs(int n, const std::function<void()> &f)
     }
     std::sort(ms.begin(), ms.end());
     return ms[ms.size() / 2];
-}
-
-int readAll(db::Transaction &tr, const QString &sql, const QVariantList &params = {})
-{
-    db::Statement s(tr, sql);
-    for (int i = 0; i < params.size(); ++i)
-        s.setParam(i, params[i]);
-    auto rs = s.open();
-    int n = 0;
-    while (rs->next()) {
-        for (int c = 0; c < rs->columnCount(); ++c)
-            (void)rs->value(c);
-        ++n;
-    }
-    return n;
 }
 
 void print(const QString &name, int rows, double ms, double baseMs, double goalMs)

@@ -4,6 +4,7 @@
 // of the rows that the date admits. Also the same after a row posted five years back and not saved,
 // which makes the article's months from then on read from the rows, and the record set of the window
 // (its amounts computed) opened on the statement.
+#include "BenchRead.h"
 #include "StockDataset.h"
 
 #include "db/DataSet.h"
@@ -15,35 +16,10 @@
 #include <cstdio>
 #include <functional>
 
+using stockbench::readAll;
+using stockbench::timeMs;
+
 namespace {
-
-double bestMs(int n, const std::function<void()> &f)
-{
-    f();
-    double best = 1e18;
-    for (int i = 0; i < n; ++i) {
-        QElapsedTimer e;
-        e.start();
-        f();
-        best = std::min(best, double(e.nsecsElapsed()) / 1e6);
-    }
-    return best;
-}
-
-int readEvery(db::Transaction &tr, const QString &sql, const QVariantList &params = {})
-{
-    db::Statement s(tr, sql);
-    for (int i = 0; i < params.size(); ++i)
-        s.setParam(i, params[i]);
-    auto rs = s.open();
-    int n = 0;
-    while (rs->next()) {
-        for (int c = 0; c < rs->columnCount(); ++c)
-            (void)rs->value(c);
-        ++n;
-    }
-    return n;
-}
 
 // The statement as first written: every row up to the date summed.
 QStringList summingEveryRow()
@@ -109,19 +85,19 @@ double warehouseBench(db::Transaction &tr)
                                          ? QStringLiteral("SELECT r.* FROM righe r JOIN documenti d ON d.id = r.doc_id WHERE d.data <= ?")
                                          : QStringLiteral("SELECT r.* FROM righe r JOIN documenti d ON d.id = r.doc_id WHERE d.data = d.data");
             const QVariantList params = date.isValid() ? QVariantList{date} : QVariantList{};
-            const int baseRows = readEvery(tr, rowsRead, params);
-            const double base = bestMs(3, [&] { readEvery(tr, rowsRead, params); });
+            const int baseRows = readAll(tr, rowsRead, params);
+            const double base = timeMs(3, [&] { readAll(tr, rowsRead, params); });
             std::printf("  %s, %s: irreducible read %d rows %.1f ms\n", label, name, baseRows, base);
             for (const Filter &f : filters) {
                 const QString fast = statement(TfrmMagazzino::MagazzinoSQL(), date, f);
-                const int n = readEvery(tr, fast);
-                const double ms = bestMs(5, [&] { readEvery(tr, fast); });
+                const int n = readAll(tr, fast);
+                const double ms = timeMs(5, [&] { readAll(tr, fast); });
                 worst = std::max(worst, ms);
                 std::printf("    %-36s %4d rows %8.2f ms  x%6.3f\n", f.name, n, ms, ms / base);
             }
             const QString slow = statement(summingEveryRow(), date, filters[0]);
-            const int n = readEvery(tr, slow);
-            const double ms = bestMs(2, [&] { readEvery(tr, slow); });
+            const int n = readAll(tr, slow);
+            const double ms = timeMs(2, [&] { readAll(tr, slow); });
             std::printf("    %-36s %4d rows %8.2f ms  x%6.3f\n", "(summing every row, all)", n, ms, ms / base);
         }
     };
@@ -141,7 +117,7 @@ double warehouseBench(db::Transaction &tr)
             d.fieldByName(QStringLiteral("IMP_SALDO")).setValue(QVariant::fromValue(p * d.fieldByName(QStringLiteral("SALDO")).asDecimal()));
         };
         ds.SelectSQL[TfrmMagazzino::LineaData] = TfrmMagazzino::DataLine(last.toString(QStringLiteral("dd/MM/yyyy")));
-        const double ms = bestMs(5, [&] {
+        const double ms = timeMs(5, [&] {
             ds.close();
             ds.open();
         });

@@ -464,24 +464,12 @@ void TfrmDoc::buildLists()
     static_cast<QVBoxLayout *>(layout())->addWidget(area, 1);
 }
 
-db::DataSet *TfrmDoc::registro(const QString &kind) const
-{
-    switch (indiceGenere(kind)) {
-    case 1: return qProd;
-    case 2: return qScarico;
-    case 3: return qTot;
-    default: return qCarico;
-    }
-}
+db::DataSet *TfrmDoc::registro(const QString &kind) const { return gridRegistro(kind)->dataSet(); }
 
 db::DataSet *TfrmDoc::totali(const QString &kind) const
 {
-    switch (indiceGenere(kind)) {
-    case 1: return qProdT;
-    case 2: return qScaricoT;
-    case 3: return nullptr;
-    default: return qCaricoT;
-    }
+    ui::DataGrid *grid = gridTotali(kind);
+    return grid ? grid->dataSet() : nullptr;
 }
 
 ui::DataGrid *TfrmDoc::gridRegistro(const QString &kind) const

@@ -2,6 +2,7 @@
 // Each window adds its line.
 #include "frmDomini.h"
 #include "frmMain.h"
+#include "frmPreferenze.h"
 #include "ingredients/frmArtico.h"
 #include "ingredients/frmArticoG.h"
 #include "ingredients/frmCategorie.h"
@@ -17,6 +18,7 @@
 void TfrmMain::RegisterChildWindows()
 {
     registerChildWindow(QStringLiteral("frmDomini"), [] { return new TfrmDomini; });
+    registerChildWindow(QStringLiteral("frmPreferenze"), [] { return new TfrmPreferenze; });
     registerChildWindow(QStringLiteral("frmFornitori"), [] { return new TfrmFornitori; });
     registerChildWindow(QStringLiteral("frmAnagraf"), [] { return new TfrmAnagraf; });
     registerChildWindow(QStringLiteral("frmArticoG"), [] { return new TfrmArticoG; });

@@ -17,7 +17,32 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <filesystem>
+
 TfrmBackup *frmBackup = nullptr;
+
+namespace {
+
+// Copies from over to, replacing it only once the new copy is complete: a drive that fills up or
+// goes away during the copy leaves the previous copy as it was, and no half-written file.
+bool copyReplacing(const QString &from, const QString &to)
+{
+    const QString part = to + QStringLiteral(".part");
+    QFile::remove(part);
+    if (!QFile::copy(from, part)) {
+        QFile::remove(part);
+        return false;
+    }
+    std::error_code error;
+    std::filesystem::rename(QFile::encodeName(part).constData(), QFile::encodeName(to).constData(), error);
+    if (error) {
+        QFile::remove(part);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
 
 TfrmBackup::TfrmBackup(QWidget *parent) : QDialog(parent)
 {
@@ -82,11 +107,7 @@ void TfrmBackup::AutoBackup(const QString &folder)
     const QStringList files =
         source.entryList({QStringLiteral("*.fdb")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     for (const QString &name : files) {
-        // QFile::copy never overwrites: the old copy goes first.
-        const QString to = target.filePath(name);
-        if (QFile::exists(to))
-            QFile::remove(to);
-        if (!QFile::copy(source.filePath(name), to))
+        if (!copyReplacing(source.filePath(name), target.filePath(name)))
             ui::prompter().info(QStringLiteral("ATTENZIONE! Errore nel backup automatico del file: ") + name);
     }
 }
@@ -98,13 +119,20 @@ void TfrmBackup::Button1Click()
         ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
     } restoreCursor;
 
-    // The database file must not be in use while it is copied.
+    // The database file must not be in use while it is copied; it is opened again however the copy
+    // ends.
     if (dmGenerale)
         dmGenerale->CloseDatabase();
-    if (Backup(AppConfig().BackupDrive))
-        ui::prompter().info(QStringLiteral("Backup effettuato correttamente!"));
-    else
-        ui::prompter().info(QStringLiteral("Errore nell'esecuzione del backup!"));
+    try {
+        if (Backup(AppConfig().BackupDrive))
+            ui::prompter().info(QStringLiteral("Backup effettuato correttamente!"));
+        else
+            ui::prompter().info(QStringLiteral("Errore nell'esecuzione del backup!"));
+    } catch (...) {
+        if (dmGenerale)
+            dmGenerale->OpenDatabase();
+        throw;
+    }
     if (dmGenerale)
         dmGenerale->OpenDatabase();
 }
@@ -152,10 +180,7 @@ void TfrmBackup::copyFolder(const QString &target, const QString &relative, int 
                 copyFolder(target, name + QLatin1Char('/'), errors);
             continue;
         }
-        const QString to = target + name;
-        if (QFileInfo(to).isFile() || QFileInfo(to).isSymLink())
-            QFile::remove(to);
-        if (QFile::copy(entry.filePath(), to)) {
+        if (copyReplacing(entry.filePath(), target + name)) {
             Memo1->appendPlainText(name + ok);
         } else {
             Memo1->appendPlainText(name + failed);

@@ -14,6 +14,7 @@
 #include "frmMDIChild.h"
 #include "frmWait.h"
 #include "frmWorking.h"
+#include "services/Assistenza.h"
 #include "ui/DBNavigator.h"
 #include "ui/Prompter.h"
 
@@ -502,6 +503,11 @@ void TfrmMain::ShowCompanyData(const QString &company, const QString &vat, const
 {
     lblCompanyName->setText(company);
     lblVatNumber->setText(vat);
+    ShowCertificationCode(codiceCert);
+}
+
+void TfrmMain::ShowCertificationCode(const QString &codiceCert)
+{
     lblCertificazione->setText(QStringLiteral("Certificazione nr. ") + codiceCert);
 }
 
@@ -902,8 +908,9 @@ void TfrmMain::Tabellaricette1Click()
 
 void TfrmMain::Informazioni1Click()
 {
-    // The about box.
-    ShowWorking();
+    if (!AboutBox)
+        AboutBox = new TAboutBox(this);
+    ui::prompter().exec(AboutBox);
 }
 
 void TfrmMain::Controllaaggiornamentiora1Click()
@@ -931,11 +938,11 @@ void TfrmMain::ControllaAggAutomat1Click()
         ui::prompter().error(QStringLiteral("Impossibile salvare il file \"%1\": %2").arg(path, ini.errorString()));
 }
 
-void TfrmMain::Teleassistenzaremota1Click() { ShowWorking(); }
+void TfrmMain::Teleassistenzaremota1Click() { LaunchProgram(RemoteSupportProgram); }
 
-void TfrmMain::Hotlinetelefonica1Click() { ShowWorking(); }
+void TfrmMain::Hotlinetelefonica1Click() { ui::prompter().info(HotlineMessage()); }
 
-void TfrmMain::HotlineSkype1Click() { ShowWorking(); }
+void TfrmMain::HotlineSkype1Click() { LaunchProgram(SkypeHotline); }
 
 void TfrmMain::Amministratore1Click()
 {

@@ -18,6 +18,7 @@ class QMdiSubWindow;
 class QMenu;
 class QTimer;
 class QToolButton;
+class TAboutBox;
 class TfrmMDIChild;
 class TdmGenerale;
 
@@ -47,6 +48,8 @@ public:
     void RefreshCaption();
     // The line under the main picture (company left, VAT number right) and the certification line.
     void ShowCompanyData(const QString &company, const QString &vat, const QString &codiceCert);
+    // The certification line alone: "Certificazione nr. " and the code.
+    void ShowCertificationCode(const QString &codiceCert);
     // Enables the menu bar and the commands in the menus; until then every menu is disabled.
     void AbilitaMenu();
     // Hides "Amministratore" and shows the administrator submenu in its place (after the password).
@@ -205,6 +208,9 @@ public:
     // A child window was opened to add one record for a lookup list (the mode's flag, kept with
     // the rest of its state so that the lookup list can set it without knowing this window).
     bool &InsertDaLista = InsertParams().Active;
+
+    // The about box ("&Informazioni"), made the first time it is shown.
+    TAboutBox *AboutBox = nullptr;
 
     // One-shot start-up timer (1000 ms); started by the data module at the end of its start-up.
     QTimer *Timer1 = nullptr;

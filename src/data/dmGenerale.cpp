@@ -158,6 +158,13 @@ void TdmGenerale::createSharedDataSets()
     tabCalorie->BeforeInsert = [](db::DataSet &) { db::abort(); };
     tabCalorie->BeforeDelete = [](db::DataSet &) { db::abort(); };
     tabCalorie->RefreshSQL = {QStringLiteral("SELECT carboidrati, proteine, grassi, alcool FROM calorie")};
+    // Kilocalories per gram, one decimal place.
+    for (const char *name : {"CARBOIDRATI", "PROTEINE", "GRASSI", "ALCOOL"}) {
+        db::Field &f = tabCalorie->declareField(QString::fromLatin1(name), db::FieldType::Decimal);
+        f.scale = 1;
+        f.displayFormat = QStringLiteral("#0.0");
+        f.editFormat = QStringLiteral("0.0");
+    }
 
     for (db::DataSet *ds : {tabAnag, tabTDominio, tabDomini, tabCalorie}) {
         ds->AfterInsert = changed;

@@ -22,6 +22,7 @@ private slots:
     void copiesTheProgramFolderWithTheDatabaseClosed();
     void folderThatCannotBeCreatedCountsItsFiles();
     void backupFolderCannotBeCreated();
+    void fileThatCannotBeReplacedIsLoggedAndTheDatabaseReopens();
 
 private:
     // Runs "Backup archivi" and presses "Backup" in the window; returns the log.
@@ -46,7 +47,7 @@ QStringList TestBackup::runBackup(TfrmMain &frm, ScriptedPrompter &prompter, con
 
 void TestBackup::copiesTheProgramFolderWithTheDatabaseClosed()
 {
-    TestDatabase database;
+    TestDatabase database(true);
     const QString folder = database.folder();
     auto write = [&folder](const QString &name, const QByteArray &content) {
         QDir().mkpath(QFileInfo(folder + name).absolutePath());
@@ -79,10 +80,37 @@ void TestBackup::copiesTheProgramFolderWithTheDatabaseClosed()
     QVERIFY(!QFileInfo::exists(drive.file(QStringLiteral("Brivola/.git"))));
     QVERIFY(dmGenerale->isDatabaseOpen());   // opened again after the copy
 
+    // The copy is a database that opens and holds the same rows.
+    const QString rows = QStringLiteral(
+        "SELECT (SELECT COUNT(*) FROM articoli) || '/' || (SELECT COUNT(*) FROM documenti) || '/' ||"
+        "       (SELECT COUNT(*) FROM righe) || '/' || (SELECT SUM(quantita) FROM righe) || '/' ||"
+        "       (SELECT version FROM dummy) FROM rdb$database");
+    const QString original = db::selectValue(dmGenerale->ta1, rows).toString();
+    QVERIFY(!original.startsWith(QLatin1String("0/")));
     db::Attachment att;
     att.open(drive.file(QStringLiteral("Brivola/db.fdb")), TdmGenerale::connectParams());
     db::Transaction tr(att);
-    QCOMPARE(db::selectValue(tr, QStringLiteral("SELECT version FROM dummy")).toString(), TdmGenerale::RequiredVersion);
+    QCOMPARE(db::selectValue(tr, rows).toString(), original);
+    QVERIFY(original.endsWith(TdmGenerale::RequiredVersion));
+}
+
+void TestBackup::fileThatCannotBeReplacedIsLoggedAndTheDatabaseReopens()
+{
+    TestDatabase database;
+    TempProgramFolder drive;
+    // Something in the way of the database's copy, as a drive that went away would leave it.
+    drive.write(QStringLiteral("Brivola/db.fdb/x"), "in the way");
+    FakeVolumes volumes({{drive.path(), QStringLiteral("BRIVOLA")}});
+    ScriptedPrompter prompter;
+    TfrmMain frm(database.folder());
+    frm.CreateLongLivedWindows();
+
+    const QStringList log = runBackup(frm, prompter,
+                                      {QStringLiteral("ATTENZIONE! 1 errori di copiatura file!"),
+                                       QStringLiteral("Errore nell'esecuzione del backup!")});
+    QVERIFY2(log.contains(QStringLiteral("db.fdb => ERRORE *************")), qPrintable(log.join(QLatin1Char('|'))));
+    QVERIFY(dmGenerale->isDatabaseOpen());
+    QCOMPARE(drive.read(QStringLiteral("Brivola/db.fdb/x")), QByteArray("in the way"));
 }
 
 void TestBackup::folderThatCannotBeCreatedCountsItsFiles()

@@ -10,6 +10,7 @@
 #include "support/ScriptedPrompter.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -35,6 +36,12 @@ QStringList TestBackup::runBackup(TfrmMain &frm, ScriptedPrompter &prompter, con
     prompter.expectDialog(QStringLiteral("Backup"), [&log](QDialog *d) {
         d->findChild<QPushButton *>(QStringLiteral("Button1"))->click();
         log = d->findChild<QPlainTextEdit *>(QStringLiteral("Memo1"))->toPlainText().split(QLatin1Char('\n'));
+        const QString dir = qEnvironmentVariable("BRIVOLA_SCREENSHOTS");
+        if (!dir.isEmpty()) {
+            d->show();
+            QApplication::processEvents();
+            d->grab().save(dir + QStringLiteral("/frmBackup.png"));
+        }
         return int(QDialog::Rejected);
     });
     for (const QString &m : messages)

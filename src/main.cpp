@@ -3,6 +3,7 @@
 #include "app/IstanzaUnica.h"
 #include "app/frmMain.h"
 #include "db/Firebird.h"
+#include "ui/Italiano.h"
 #include "ui/Prompter.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brivola"));
+    ui::InstallaItaliano(app);
     // The main window refuses to close until its shutdown has run; the shutdown ends the loop.
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -7,6 +7,7 @@
 #include "db/Format.h"
 #include "ui/DataGrid.h"
 #include "ui/Prompter.h"
+#include "ui/StampaPdf.h"
 
 #include <QFontMetricsF>
 #include <QGroupBox>
@@ -547,9 +548,16 @@ void TfrmRintracciaBase::Anteprima_stampa(bool preview, bool dialog)
         d.setWindowTitle(QStringLiteral("Stampa"));
         if (ui::prompter().exec(&d) != QDialog::Accepted)
             return;
-    } else if (QPrinterInfo::defaultPrinter().isNull()) {
-        ui::prompter().error(QStringLiteral("Nessuna stampante disponibile."));
-        return;
+    } else {
+        switch (ui::ScegliDestinazione(printer, printer.docName())) {
+        case ui::Destinazione::Stampante:
+            break;
+        case ui::Destinazione::Annullata:
+            return;
+        case ui::Destinazione::Pdf:
+            ui::AvvisaPdf(printer, StampaRegistro(printer));
+            return;
+        }
     }
     if (StampaRegistro(printer) == 0)
         ui::prompter().error(QStringLiteral("Impossibile avviare la stampa."));

@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "Prompter.h"
+#include "StampaPdf.h"
 #include "db/Format.h"
 
 #include <QFontMetricsF>
@@ -94,9 +95,18 @@ bool GridReport::print(bool withDialog)
         dialog.setWindowTitle(QStringLiteral("Stampa"));
         if (prompter().exec(&dialog) != QDialog::Accepted)
             return false;
-    } else if (QPrinterInfo::defaultPrinter().isNull()) {
-        prompter().error(QStringLiteral("Nessuna stampante disponibile."));
-        return false;
+    } else {
+        switch (ScegliDestinazione(printer, jobName)) {
+        case Destinazione::Stampante:
+            break;
+        case Destinazione::Annullata:
+            return false;
+        case Destinazione::Pdf: {
+            const int pages = render(printer);
+            AvvisaPdf(printer, pages);
+            return pages > 0;
+        }
+        }
     }
     if (render(printer) > 0)
         return true;

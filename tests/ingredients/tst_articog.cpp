@@ -643,9 +643,10 @@ void TestArticoG::printingWithAndWithoutTheDialog()
     ctx.prompter.verifyDone();
     QVERIFY(pdfText(pdf).contains(QStringLiteral("Lista degli ingredienti")));
 
-    // The Print button prints at once: no dialog (here, without a printer, only the message).
+    // The Print button prints at once: no print dialog
     if (QPrinterInfo::defaultPrinter().isNull()) {
-        ctx.prompter.expectError(QStringLiteral("Nessuna stampante disponibile."));
+        // (here, without a printer, the save dialog of the PDF, cancelled)
+        ctx.prompter.expectSaveFileName(QString());
         ctx.frm->sbPrint->click();
         ctx.prompter.verifyDone();
     }

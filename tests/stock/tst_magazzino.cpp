@@ -689,9 +689,10 @@ void TestMagazzino::printedList()
     QVERIFY2(text2.contains(QStringLiteral("Situazione magazzino")), qPrintable(text2));
     QVERIFY(!text2.contains(QStringLiteral("Situazione magazzino al")));
 
-    // The Print button prints at once, without a dialog (here, without a printer, only the message).
+    // The Print button prints at once, without a print dialog
     if (QPrinterInfo::defaultPrinter().isNull()) {
-        ctx.prompter.expectError(QStringLiteral("Nessuna stampante disponibile."));
+        // (here, without a printer, the save dialog of the PDF, cancelled)
+        ctx.prompter.expectSaveFileName(QString());
         ctx.frm->sbPrint->click();
         ctx.prompter.verifyDone();
     }

@@ -123,9 +123,9 @@ bool ScriptedPrompter::ask(const QString &text, const QString &title, ui::Icon, 
     return take(Kind::Ask, text, &e) && e.answer;
 }
 
-QString ScriptedPrompter::saveFileName(const QString &caption, const QString &, const QString &)
+QString ScriptedPrompter::saveFileName(const QString &caption, const QString &dir, const QString &)
 {
-    messages_.append({Kind::SaveFileName, caption, QString()});
+    messages_.append({Kind::SaveFileName, caption, dir});
     Expectation e;
     return take(Kind::SaveFileName, caption, &e) ? e.fileName : QString();
 }

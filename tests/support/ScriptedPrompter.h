@@ -27,7 +27,7 @@ public:
     struct Message {
         Kind kind;
         QString text;    // the message, the question, the dialog's window title, the save caption
-        QString title;
+        QString title;   // the box's title; for a save dialog, the file name it offered
     };
 
     using DialogHandler = std::function<int(QDialog *)>;

@@ -313,9 +313,25 @@ private slots:
         // cancelled: nothing printed
         p.expectDialog("Stampa", ScriptedPrompter::rejectDialog);
         QVERIFY(!report.print(true));
-        // straight to the default printer: a message when there is none
+        // straight to the default printer; without one, the same pages saved as PDF where the user
+        // says, under the title and today's date offered as its name
         if (QPrinterInfo::defaultPrinter().isNull()) {
-            p.expectError("Nessuna stampante disponibile.");
+            const QString saved = pdfPath("senza stampante");   // ".pdf" added
+            p.expectSaveFileName(saved);
+            p.expectInfo("Nessuna stampante installata: la stampa è stata salvata nel file\n" + saved + ".pdf");
+            QVERIFY(report.print(false));
+            QString offered;
+            for (const ScriptedPrompter::Message &m : p.messages())
+                if (m.kind == ScriptedPrompter::Kind::SaveFileName)
+                    offered = m.title;
+            QCOMPARE(QFileInfo(offered).fileName(), QString("Registro di carico %1.pdf").arg(QDate::currentDate().toString("yyyy-MM-dd")));
+            QVERIFY(pdfText(saved + ".pdf").contains("Pag. 2/2"));
+            // the save dialog cancelled: nothing printed
+            p.expectSaveFileName(QString());
+            QVERIFY(!report.print(false));
+            // a folder that cannot be written: said so
+            p.expectSaveFileName("/proc/non/esiste.pdf");
+            p.expectError("Impossibile scrivere il file PDF \"/proc/non/esiste.pdf\".");
             QVERIFY(!report.print(false));
         }
         p.verifyDone();

@@ -1,4 +1,10 @@
-// Brivola: the program. It takes no arguments; everything it needs lies in its own folder.
+// Brivola: the program. Everything it needs lies in its program folder (the executable's own, or
+// the one an installed program names in installazione.ini).
+//
+// "Brivola --verifica" checks an installation without anybody at the screen: it starts as usual
+// (creating an empty database when there is none), waits until the program is ready, shuts down
+// and ends with 0; every message goes to the standard error, and a message of error, or a start
+// that does not complete within a minute, ends it with 1.
 #include "app/AppConfig.h"
 #include "app/IstanzaUnica.h"
 #include "app/frmMain.h"
@@ -6,7 +12,46 @@
 #include "ui/Italiano.h"
 #include "ui/Prompter.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QTextStream>
+#include <QTimer>
+
+namespace {
+
+// The answers of the installation check: every message written out, each question answered with
+// its default button, no dialog shown.
+class ConsolePrompter : public ui::Prompter {
+public:
+    int errors = 0;
+    void info(const QString &text, const QString &) override { write(QStringLiteral("Messaggio"), text); }
+    void error(const QString &text) override
+    {
+        ++errors;
+        write(QStringLiteral("Errore"), text);
+    }
+    bool ask(const QString &text, const QString &, ui::Icon, bool defaultYes) override
+    {
+        write(QStringLiteral("Domanda"), text + (defaultYes ? QStringLiteral(" -> Sì") : QStringLiteral(" -> No")));
+        return defaultYes;
+    }
+    QString saveFileName(const QString &, const QString &, const QString &) override { return QString(); }
+    int exec(QDialog *dialog) override
+    {
+        write(QStringLiteral("Finestra"), dialog ? dialog->windowTitle() : QString());
+        return QDialog::Rejected;
+    }
+
+private:
+    static void write(const QString &kind, const QString &text)
+    {
+        QTextStream(stderr) << kind << ": " << text << Qt::endl;
+    }
+};
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -16,19 +61,48 @@ int main(int argc, char *argv[])
     // The main window refuses to close until its shutdown has run; the shutdown ends the loop.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    const bool verifica = app.arguments().contains(QStringLiteral("--verifica"));
+    ConsolePrompter console;
+    if (verifica)
+        ui::Prompter::install(&console);
+
     auto *mainWindow = new TfrmMain;
     // A second start of the same installation says so and ends, before it touches the database.
     const IstanzaUnica instance(AppConfig().ProgramFolder);
     if (!instance.acquired()) {
         ui::prompter().info(IstanzaUnica::AlreadyRunningMessage);
         delete mainWindow;
-        return 0;
+        return verifica ? 1 : 0;
     }
     mainWindow->show();
     mainWindow->CreateLongLivedWindows();
-    const int rc = app.exec();
+
+    int rc = 0;
+    QTimer check;
+    QElapsedTimer elapsed;
+    if (verifica) {
+        elapsed.start();
+        QObject::connect(&check, &QTimer::timeout, &app, [&] {
+            const bool ready = mainWindow->Termina1->isEnabled();
+            if (!ready && console.errors == 0 && elapsed.elapsed() < 60000)
+                return;
+            check.stop();
+            if (ready && console.errors == 0)
+                QTextStream(stdout) << "Brivola pronto: " << AppConfig().ProgramFolder << Qt::endl;
+            else
+                rc = 1;
+            if (ready)
+                mainWindow->TerminaExecute();
+            else
+                QCoreApplication::exit(1);
+        });
+        check.start(100);
+    }
+    const int loop = app.exec();
 
     delete mainWindow;   // detaches from the database before the engine stops
     db::engine::shutdown();
-    return rc;
+    if (verifica)
+        ui::Prompter::install(nullptr);
+    return rc != 0 ? rc : loop;
 }

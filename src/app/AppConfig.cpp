@@ -2,6 +2,8 @@
 
 #include "IniFile.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 
 AppConfigData &AppConfig()
@@ -12,6 +14,33 @@ AppConfigData &AppConfig()
 
 QString BrivolaIniPath() { return AppConfig().ProgramFolder + QStringLiteral("Brivola.ini"); }
 QString FirebirdIniPath() { return AppConfig().ProgramFolder + QStringLiteral("firebird.ini"); }
+
+QString ResolveProgramFolder(const QString &exeDir)
+{
+    QString folder = QDir::fromNativeSeparators(exeDir);
+    IniFile ini;
+    const QString marker = QDir(folder).filePath(QStringLiteral("installazione.ini"));
+    if (QFileInfo::exists(marker) && ini.load(marker)) {
+        QString named = QDir::fromNativeSeparators(ini.value(QStringLiteral("ProgramFolder")).value_or(QString()).trimmed());
+        if (named == QLatin1String("~") || named.startsWith(QLatin1String("~/")))
+            named = QDir::homePath() + named.mid(1);
+        if (!named.isEmpty()) {
+            QDir().mkpath(named);
+            folder = named;
+        }
+    }
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder;
+}
+
+QString SqlFolder()
+{
+    const QString own = AppConfig().ProgramFolder + QStringLiteral("Sql/");
+    if (QFileInfo(own).isDir())
+        return own;
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/Sql/");
+}
 
 namespace {
 // A switch is off only when its value is exactly "0"; anything else, a missing key included, is on.

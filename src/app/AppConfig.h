@@ -23,6 +23,16 @@ struct AppConfigData {
 
 AppConfigData &AppConfig();
 
+// The program folder of a program whose executable lies in exeDir: exeDir itself, unless a file
+// "installazione.ini" beside the executable names another with its key ProgramFolder (an installed
+// program, whose own folder the users cannot write). A leading "~/" stands for the user's home
+// folder; the folder is created when missing. Always ends with "/".
+QString ResolveProgramFolder(const QString &exeDir);
+
+// The folder of the SQL scripts (creation and upgrades), ending with "/": "Sql/" in ProgramFolder
+// when there is one, else "Sql/" beside the executable (an installed program keeps them there).
+QString SqlFolder();
+
 // The configuration files, all in ProgramFolder.
 QString BrivolaIniPath();
 QString FirebirdIniPath();

@@ -14,6 +14,7 @@
 #include "frmMDIChild.h"
 #include "frmWait.h"
 #include "frmWorking.h"
+#include "NuovoDatabase.h"
 #include "services/Assistenza.h"
 #include "ui/DBNavigator.h"
 #include "ui/Prompter.h"
@@ -94,8 +95,8 @@ TfrmMain::TfrmMain(const QString &programFolder, QWidget *parent) : QMainWindow(
     // The configuration. Everything else in AppConfig comes from the database later.
     AppConfigData &config = AppConfig();
     config = AppConfigData();
-    QString folder = programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder;
-    folder = QDir::fromNativeSeparators(folder);
+    QString folder = programFolder.isEmpty() ? ResolveProgramFolder(QCoreApplication::applicationDirPath())
+                                             : QDir::fromNativeSeparators(programFolder);
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     config.ProgramFolder = folder;
@@ -133,6 +134,8 @@ void TfrmMain::CreateLongLivedWindows()
     try {
         dmGenerale = new TdmGenerale(this);
         ConnectDataModule(dmGenerale);
+        // A new installation has no database yet: the user may create one before the start goes on.
+        OffriNuovoDatabase();
         dmGenerale->DataModuleCreate();
     } catch (const db::Abort &) {
         // The data module has already said why.

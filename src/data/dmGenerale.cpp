@@ -410,7 +410,7 @@ void TdmGenerale::CheckVersion()
 
 bool TdmGenerale::UpgradeVersion(const QString &version)
 {
-    const QString file = AppConfig().ProgramFolder + QStringLiteral("Sql/DB_v_") + version + QStringLiteral(".sql");
+    const QString file = SqlFolder() + QStringLiteral("DB_v_") + version + QStringLiteral(".sql");
     if (!QFile::exists(file)) {
         ui::prompter().info(QStringLiteral("Non trovo il file %1, aggiornare il database GENERALE alla versione %2 "
                                            "manualmente prima di continuare!")

@@ -20,6 +20,7 @@ private slots:
     void toggleRewritesControlloAgg();
     void toggleWithoutBrivolaIniCreatesNoFile();
     void toggleReportsUnreadableBrivolaIni();
+    void installedProgramNamesItsFolder();
 };
 
 namespace {
@@ -227,6 +228,35 @@ void TestAppConfig::toggleReportsUnreadableBrivolaIni()
     prompter.verifyDone();
     QVERIFY(!frm.ControllaAggAutomat1->isChecked());
     QVERIFY(!AppConfig().ControlloAgg);
+}
+
+// An installed program's folder is named beside its executable; a developer's build uses its own.
+void TestAppConfig::installedProgramNamesItsFolder()
+{
+    TempProgramFolder exe;
+    QCOMPARE(ResolveProgramFolder(exe.path()), exe.path());
+    QCOMPARE(ResolveProgramFolder(exe.path().chopped(1)), exe.path());
+
+    TempProgramFolder home;
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", home.path().chopped(1).toUtf8());
+    exe.write(QStringLiteral("installazione.ini"), "ProgramFolder=~/.local/share/Brivola\n");
+    const QString resolved = ResolveProgramFolder(exe.path());
+    qputenv("HOME", oldHome);
+    QCOMPARE(resolved, home.path() + QStringLiteral(".local/share/Brivola/"));
+    QVERIFY(QFileInfo(resolved).isDir());
+
+    // An absolute folder, and an empty key (the executable's folder).
+    exe.write(QStringLiteral("installazione.ini"), "ProgramFolder=" + home.path().toUtf8() + "condivisa\n");
+    QCOMPARE(ResolveProgramFolder(exe.path()), home.path() + QStringLiteral("condivisa/"));
+    exe.write(QStringLiteral("installazione.ini"), "ProgramFolder=\n");
+    QCOMPARE(ResolveProgramFolder(exe.path()), exe.path());
+
+    // The scripts: the program folder's own Sql/ when it has one, else those beside the executable.
+    AppConfig().ProgramFolder = home.path();
+    QCOMPARE(SqlFolder(), QCoreApplication::applicationDirPath() + QStringLiteral("/Sql/"));
+    home.write(QStringLiteral("Sql/DB_v_1.14.sql"), "");
+    QCOMPARE(SqlFolder(), home.path() + QStringLiteral("Sql/"));
 }
 
 QTEST_MAIN(TestAppConfig)

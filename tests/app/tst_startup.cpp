@@ -28,6 +28,8 @@ private slots:
     void cleanupTestCase() { db::engine::shutdown(); }
 
     void missingDatabaseShowsTheErrorAndMenusStayOff();
+    void newInstallationCreatesItsDatabase_data();
+    void newInstallationCreatesItsDatabase();
     void refusedSchemaShowsOnlyItsOwnMessage();
     void openDatabaseEnablesTheMenusAndTheCommands();
     void shutdownDetachesBeforeCopyingTheDatabase();
@@ -53,6 +55,9 @@ void TestStartup::missingDatabaseShowsTheErrorAndMenusStayOff()
     ScriptedPrompter prompter;
     TfrmMain frm(folder.path());
 
+    // Offered to be created, declined.
+    prompter.expectAsk(QStringLiteral("Il database \"%1db.fdb\" non esiste ancora.\nVuoi crearlo ora?").arg(folder.path()),
+                       false);
     prompter.expectError();
     frm.CreateLongLivedWindows();
     prompter.verifyDone();
@@ -66,6 +71,41 @@ void TestStartup::missingDatabaseShowsTheErrorAndMenusStayOff()
     // The commands that still work stay quiet with the database closed.
     frm.SpeedButton1->click();
     prompter.verifyDone();
+}
+
+void TestStartup::newInstallationCreatesItsDatabase_data()
+{
+    QTest::addColumn<bool>("demo");
+    QTest::newRow("empty") << false;
+    QTest::newRow("demonstration data") << true;
+}
+
+// The first start without a database: created (from the scripts beside the program, the folder has
+// none) in the folder firebird.ini names, which is made, and the start goes on to the menus.
+void TestStartup::newInstallationCreatesItsDatabase()
+{
+    QFETCH(bool, demo);
+    TempProgramFolder folder;
+    const QString data = folder.path() + QStringLiteral("dati/");
+    folder.write(QStringLiteral("firebird.ini"), "DBPath=" + data.toUtf8() + "\n");
+    ScriptedPrompter prompter;
+    {
+        TfrmMain frm(folder.path());
+        prompter.expectAsk(QStringLiteral("Il database \"%1db.fdb\" non esiste ancora.\nVuoi crearlo ora?").arg(data), true);
+        prompter.expectAsk(QStringLiteral("Vuoi inserire i dati dimostrativi (fornitori, ingredienti, ricette e movimenti "
+                                          "di esempio)?\nRispondi No per iniziare con un database vuoto."),
+                           demo);
+        frm.CreateLongLivedWindows();
+        prompter.verifyDone();
+        QVERIFY(dmGenerale->isDatabaseOpen());
+        QTRY_VERIFY_WITH_TIMEOUT(frm.Caricomagazzino1->isEnabled(), 3000);
+        const int articles = db::selectValue(dmGenerale->ta1, QStringLiteral("SELECT COUNT(*) FROM articoli")).toInt();
+        QCOMPARE(articles > 0, demo);
+        QCOMPARE(db::selectValue(dmGenerale->ta1, QStringLiteral("SELECT version FROM dummy")).toString(),
+                 TdmGenerale::RequiredVersion);
+    }
+    QVERIFY(QFileInfo::exists(data + QStringLiteral("db.fdb")));
+    QVERIFY(!QFileInfo::exists(folder.file(QStringLiteral("db.fdb"))));
 }
 
 void TestStartup::refusedSchemaShowsOnlyItsOwnMessage()

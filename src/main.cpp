@@ -56,6 +56,7 @@ private:
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    db::engine::useUserLockFolder();
     QApplication::setApplicationName(QStringLiteral("Brivola"));
     ui::InstallaItaliano(app);
     // The main window refuses to close until its shutdown has run; the shutdown ends the loop.

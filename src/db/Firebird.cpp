@@ -5,11 +5,17 @@
 #include "Format.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
 #include <QTime>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 using namespace Firebird;
 
@@ -96,6 +102,22 @@ void shutdown()
         provider()->shutdown(&st, 0, fb_shutrsn_app_stopped);
     } catch (...) {
     }
+}
+
+void useUserLockFolder()
+{
+#ifdef Q_OS_UNIX
+    if (!qEnvironmentVariableIsEmpty("FIREBIRD_LOCK"))
+        return;
+    // The user's runtime folder (only the user can enter it), else the user's own under the
+    // temporary folder.
+    QString base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (base.isEmpty())
+        base = QDir::tempPath() + QStringLiteral("/brivola-") + QString::number(getuid());
+    const QString folder = base + QStringLiteral("/firebird");
+    if (QDir().mkpath(folder))
+        qputenv("FIREBIRD_LOCK", QFile::encodeName(folder));
+#endif
 }
 } // namespace engine
 

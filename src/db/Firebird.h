@@ -45,6 +45,12 @@ class Transaction;
 // The engine's process-wide state. shutdown() stops the embedded engine cleanly; call it once at exit.
 namespace engine {
 void shutdown();
+// The embedded engine keeps its lock files in one folder, by default /tmp/firebird, made by the
+// first user who opens a database and closed to every other user of the computer. Before the engine
+// is first used, a program run by several users of one computer sends them to a folder of the user
+// (FIREBIRD_LOCK, unless already set). Two users still never open the same file at once: the engine
+// holds the database file itself locked while it has it open.
+void useUserLockFolder();
 }
 
 class Attachment {

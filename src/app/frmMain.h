@@ -321,8 +321,8 @@ private:
     bool databaseOpen() const;
     void RunAutoBackup();
 
-    // ShortCut.ini: the user's menu shortcuts are applied by the shortcut editor's loader (not yet).
-    void LoadShortcuts() {}
+    // ShortCut.ini beside the program, section "Main": the user's menu shortcuts.
+    void LoadShortcuts();
     // The silent update check run at start when ControlloAgg is on (not yet).
     void CheckUpdatesSilently() {}
 

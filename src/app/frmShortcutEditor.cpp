@@ -48,8 +48,9 @@ void visitEntries(const QList<QAction *> &actions, const QString &parentPath,
 }
 
 // True when the user could reach the entry through the menus: it and every menu above it visible
-// and enabled. Qt itself looks only at the entry and the window, so a hidden submenu's entries and
-// the entries of a disabled menu would answer their keys without this.
+// and enabled. Qt's own shortcut matching applies the same rule to the menus an entry lies in; it
+// is checked here as well so that the entries of the hidden administrator submenu and of the menus
+// disabled until start-up ends never answer their keys, whatever Qt decides.
 bool reachable(const QAction *action)
 {
     if (!action->isVisible() || !action->isEnabled())
@@ -171,6 +172,14 @@ void TShortcutBox::setCode(int code)
 {
     code_ = shortcuts::keysFromCode(code).isEmpty() ? 0 : code;
     setText(shortcuts::codeText(code_));
+    deselect();
+}
+
+void TShortcutBox::focusInEvent(QFocusEvent *event)
+{
+    // The combination is shown, not offered for editing: no selection on entering the box.
+    QLineEdit::focusInEvent(event);
+    deselect();
 }
 
 bool TShortcutBox::event(QEvent *event)

@@ -436,9 +436,12 @@ void TestShortcuts::editorChangesRowsAndSavesEveryRow()
 
         // The list draws each row: the combination on the right, a silver line at the bottom.
         editor->List->setCurrentRow(rowOf("MagazzinoIngredienti1"));
-        editor->List->scrollToTop();
         saveShot(editor, QStringLiteral("frmShortcutEditor.png"));
+        editor->show();
+        QVERIFY(QTest::qWaitForWindowExposed(editor));
+        editor->List->scrollToTop();
         const QImage rows = editor->List->viewport()->grab().toImage();
+        editor->hide();
         const qreal dpr = rows.devicePixelRatio();
         QCOMPARE(rows.pixelColor(QPoint(40, 19) * dpr), QColor(192, 192, 192));
         QCOMPARE(rows.pixelColor(QPoint(40, 39) * dpr), QColor(192, 192, 192));

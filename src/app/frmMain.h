@@ -215,7 +215,8 @@ public:
     // One-shot start-up timer (1000 ms); started by the data module at the end of its start-up.
     QTimer *Timer1 = nullptr;
 
-    // Menu bar. Object names are the component names, the keys of ShortCut.ini.
+    // Menu bar. Object names are the component names; an entry that ShortCut.ini knows by another
+    // name carries that name in its "componentName" property (set in buildMenus).
     QMenu *Registrazioni1 = nullptr;
     QAction *Caricomagazzino1 = nullptr;
     QAction *Produzione1 = nullptr;

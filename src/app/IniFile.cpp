@@ -96,3 +96,84 @@ void IniFile::setValue(const QString &key, const QString &value)
     else
         lines_[i] = line;
 }
+
+namespace {
+
+// The name of a "[section]" header line, or nothing when the line is no header.
+std::optional<QString> sectionName(const QString &line)
+{
+    const QString t = line.trimmed();
+    if (!t.startsWith(QLatin1Char('[')))
+        return std::nullopt;
+    const qsizetype close = t.indexOf(QLatin1Char(']'));
+    if (close < 0)
+        return std::nullopt;
+    return t.mid(1, close - 1).trimmed();
+}
+
+// The key of a "key=value" line of a sectioned file, or nothing for comments and other lines.
+std::optional<QString> sectionKey(const QString &line)
+{
+    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    if (eq < 0 || line.trimmed().startsWith(QLatin1Char(';')))
+        return std::nullopt;
+    return line.left(eq).trimmed();
+}
+
+} // namespace
+
+std::pair<int, int> IniFile::sectionRange(const QString &section) const
+{
+    int first = -1;
+    for (int i = 0; i < lines_.size(); ++i) {
+        const std::optional<QString> name = sectionName(lines_.at(i));
+        if (!name)
+            continue;
+        if (first >= 0)
+            return {first, i};
+        if (name->compare(section.trimmed(), Qt::CaseInsensitive) == 0)
+            first = i + 1;
+    }
+    return {first, int(lines_.size())};
+}
+
+int IniFile::indexOf(const QString &section, const QString &key) const
+{
+    const auto [first, end] = sectionRange(section);
+    if (first < 0)
+        return -1;
+    for (int i = first; i < end; ++i) {
+        const std::optional<QString> k = sectionKey(lines_.at(i));
+        if (k && k->compare(key.trimmed(), Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+std::optional<QString> IniFile::value(const QString &section, const QString &key) const
+{
+    const int i = indexOf(section, key);
+    if (i < 0)
+        return std::nullopt;
+    const QString &line = lines_.at(i);
+    return line.mid(line.indexOf(QLatin1Char('=')) + 1).trimmed();
+}
+
+void IniFile::setValue(const QString &section, const QString &key, const QString &value)
+{
+    const QString line = key + QLatin1Char('=') + value;
+    const int i = indexOf(section, key);
+    if (i >= 0) {
+        lines_[i] = line;
+        return;
+    }
+    auto [first, end] = sectionRange(section);
+    if (first < 0) {
+        lines_ << QLatin1Char('[') + section + QLatin1Char(']') << line;
+        return;
+    }
+    // After the section's last line, before the blank lines that part it from the next one.
+    while (end > first && lines_.at(end - 1).trimmed().isEmpty())
+        --end;
+    lines_.insert(end, line);
+}

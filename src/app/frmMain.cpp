@@ -12,6 +12,7 @@
 #include "db/DbError.h"
 #include "frmBackup.h"
 #include "frmMDIChild.h"
+#include "frmShortcutEditor.h"
 #include "frmWait.h"
 #include "frmWorking.h"
 #include "NuovoDatabase.h"
@@ -152,6 +153,10 @@ void TfrmMain::CreateLongLivedWindows()
     }
     if (!frmWait)
         new TfrmWait(this);
+    if (!frmShortcutChange)
+        new TfrmShortcutChange(this);
+    if (!frmShortcutEditor)
+        new TfrmShortcutEditor(this);
     if (!frmWorking)
         new TfrmWorking(this);
     if (!frmBackup)
@@ -276,6 +281,20 @@ void TfrmMain::buildMenus()
 
     Uscita1 = newMenu("Uscita1", QStringLiteral("&Uscita"));
     Termina1 = addCommand(Uscita1, "Termina1", QStringLiteral("&Termina programma"), &TfrmMain::TerminaExecute);
+
+    // The names under which ShortCut.ini knows the entries whose object names differ from them.
+    const std::pair<QAction *, const char *> shortcutNames[] = {
+        {Registrazioni1->menuAction(), "Operazioni1"}, {Caricomagazzino1, "Registrabollecarico1"},
+        {Fornitori1->menuAction(), "Archivi1"}, {Anagrafica1, "Anagraficaclienti1"},
+        {Ingredienti1->menuAction(), "Magazzino1"}, {Tabellaingredienti1, "TabellaIngredienti1"},
+        {Titolazioneingrediente1, "TitolazioneIngrediente1"}, {Visualizzamagazzino1, "MagazzinoIngredienti1"},
+        {Ricette1->menuAction(), "Ricettegelato1"}, {GestionesistemaRizododo1, "GestioneRicette1"},
+        {GestionesistemaVelmonti1, "GestioneRicette2"}, {Tabellaricette1, "TabellaRicette1"},
+        {Controllaaggiornamentiora1, "Controlloaggiornamenti1"}, {Teleassistenzaremota1, "Teleassistenza1"},
+        {Amministratore2->menuAction(), "Amministratore"}, {Impostazioni1->menuAction(), "Servizi1"},
+        {Tastisceltarapida1, "TastiSceltaRapida"}, {Termina1, "TerminaProgramma1"}};
+    for (const auto &[action, name] : shortcutNames)
+        action->setProperty("componentName", QLatin1String(name));
 
     // Nothing works until the database is open and the start-up timer has run.
     for (QAction *a : bar->actions())
@@ -979,7 +998,16 @@ void TfrmMain::Preferenze1Click()
 void TfrmMain::Tastisceltarapida1Click()
 {
     // The shortcut editor on the main menu (ShortCut.ini, section "Main").
-    ShowWorking();
+    if (!frmShortcutEditor)
+        new TfrmShortcutEditor(this);
+    frmShortcutEditor->Execute(menuBar(), AppConfig().ProgramFolder + QStringLiteral("ShortCut.ini"),
+                               QStringLiteral("Main"));
+}
+
+void TfrmMain::LoadShortcuts()
+{
+    TfrmShortcutEditor::LoadShortCuts(menuBar(), AppConfig().ProgramFolder + QStringLiteral("ShortCut.ini"),
+                                      QStringLiteral("Main"));
 }
 
 void TfrmMain::Backuparchivi1Click()

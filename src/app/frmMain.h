@@ -215,7 +215,8 @@ public:
     // One-shot start-up timer (1000 ms); started by the data module at the end of its start-up.
     QTimer *Timer1 = nullptr;
 
-    // Menu bar. Object names are the component names, the keys of ShortCut.ini.
+    // Menu bar. Object names are the component names; an entry that ShortCut.ini knows by another
+    // name carries that name in its "componentName" property (set in buildMenus).
     QMenu *Registrazioni1 = nullptr;
     QAction *Caricomagazzino1 = nullptr;
     QAction *Produzione1 = nullptr;
@@ -321,8 +322,8 @@ private:
     bool databaseOpen() const;
     void RunAutoBackup();
 
-    // ShortCut.ini: the user's menu shortcuts are applied by the shortcut editor's loader (not yet).
-    void LoadShortcuts() {}
+    // ShortCut.ini beside the program, section "Main": the user's menu shortcuts.
+    void LoadShortcuts();
     // The silent update check run at start when ControlloAgg is on (not yet).
     void CheckUpdatesSilently() {}
 

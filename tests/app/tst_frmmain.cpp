@@ -351,7 +351,7 @@ void TestFrmMain::featuresInPreparationShowWorkingBox()
         return int(QDialog::Accepted);
     };
     const QString title = QStringLiteral("In fase di realizzazione...");
-    const QList<QAction *> commands = {frm_->GestionesistemaVelmonti1, frm_->Tastisceltarapida1};
+    const QList<QAction *> commands = {frm_->GestionesistemaVelmonti1};
     for (QAction *a : commands) {
         prompter_->expectDialog(title, checkBox);
         a->trigger();

@@ -3,10 +3,14 @@
 #include "app/IstanzaUnica.h"
 #include "app/frmMain.h"
 #include "db/Firebird.h"
+#include "services/FrmWebUpdates.h"
 #include "ui/Italiano.h"
 #include "ui/Prompter.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QProcess>
+#include <optional>
 
 int main(int argc, char *argv[])
 {
@@ -18,8 +22,8 @@ int main(int argc, char *argv[])
 
     auto *mainWindow = new TfrmMain;
     // A second start of the same installation says so and ends, before it touches the database.
-    const IstanzaUnica instance(AppConfig().ProgramFolder);
-    if (!instance.acquired()) {
+    std::optional<IstanzaUnica> instance(std::in_place, AppConfig().ProgramFolder);
+    if (!instance->acquired()) {
         ui::prompter().info(IstanzaUnica::AlreadyRunningMessage);
         delete mainWindow;
         return 0;
@@ -30,5 +34,11 @@ int main(int argc, char *argv[])
 
     delete mainWindow;   // detaches from the database before the engine stops
     db::engine::shutdown();
+    // The restart after an update comes last, once this run has let go of its folder: started any
+    // earlier, the new run would find the installation still open and refuse to start.
+    instance.reset();
+    const QString restart = ProgramToStartAtExit();
+    if (!restart.isEmpty())
+        QProcess::startDetached(restart, {}, QFileInfo(restart).absolutePath());
     return rc;
 }

@@ -3,6 +3,7 @@
 #include "IniFile.h"
 
 #include <QFileInfo>
+#include <QUrl>
 
 AppConfigData &AppConfig()
 {
@@ -21,11 +22,28 @@ bool switchValue(const IniFile &ini, const QString &key)
 }
 } // namespace
 
+QString NormalizeUpdateUrl(const QString &value)
+{
+    QString text = value.trimmed();
+    if (text.isEmpty())
+        return QString();
+    if (!text.endsWith(QLatin1Char('/')))
+        text += QLatin1Char('/');
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty() || url.hasQuery() || url.hasFragment())
+        return QString();
+    const QString scheme = url.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        return QString();
+    return url.toString(QUrl::FullyEncoded);
+}
+
 void ReadBrivolaIni(AppConfigData &config)
 {
     config.AssistTel = DefaultAssistTel;
     config.ControlloAgg = true;
     config.AutoBackup = true;
+    config.UpdateBaseUrl.clear();
 
     const QString path = config.ProgramFolder + QStringLiteral("Brivola.ini");
     if (!QFileInfo::exists(path))
@@ -36,6 +54,7 @@ void ReadBrivolaIni(AppConfigData &config)
     config.AssistTel = ini.value(QStringLiteral("AssistTel")).value_or(QString());
     config.ControlloAgg = switchValue(ini, QStringLiteral("ControlloAgg"));
     config.AutoBackup = switchValue(ini, QStringLiteral("AutoBackup"));
+    config.UpdateBaseUrl = NormalizeUpdateUrl(ini.value(QStringLiteral("UpdateUrl")).value_or(QString()));
 }
 
 void ReadFirebirdIni(AppConfigData &config)

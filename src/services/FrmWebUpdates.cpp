@@ -27,6 +27,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QtMath>
+#include <limits>
 
 TFrmWebUpdates *FrmWebUpdates = nullptr;
 
@@ -277,6 +278,16 @@ QByteArray TFrmWebUpdates::get(const QUrl &url, QIODevice *sink)
     QString writeError;
     QByteArray body;
 
+    qint64 received = 0;
+    // The bar follows every block: its maximum is the announced size, its position the bytes so far
+    // (in kilobytes when the size would not fit its range).
+    const auto showProgress = [&] {
+        const qint64 total = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        const int shift = total > std::numeric_limits<int>::max() ? 10 : 0;
+        if (total > 0 && ProgressBar1->maximum() != int(total >> shift))
+            ProgressBar1->setMaximum(int(total >> shift));
+        ProgressBar1->setValue(int(qMin(received, total > 0 ? total : received) >> shift));
+    };
     const auto take = [&] {
         const QByteArray block = reply->readAll();
         if (block.isEmpty())
@@ -286,7 +297,10 @@ QByteArray TFrmWebUpdates::get(const QUrl &url, QIODevice *sink)
             if (sink->write(block) != block.size()) {
                 writeError = sink->errorString();
                 reply->abort();
+                return;
             }
+            received += block.size();
+            showProgress();
         } else {
             body += block;
             if (body.size() > MaxTextAnswer) {
@@ -296,15 +310,6 @@ QByteArray TFrmWebUpdates::get(const QUrl &url, QIODevice *sink)
         }
     };
     connect(reply, &QNetworkReply::readyRead, &loop, take);
-    if (sink) {
-        connect(reply, &QNetworkReply::downloadProgress, &loop, [this](qint64 received, qint64 total) {
-            // The bar counts kilobytes when the size would not fit its range.
-            const int shift = total > std::numeric_limits<int>::max() ? 10 : 0;
-            if (total > 0 && ProgressBar1->maximum() != int(total >> shift))
-                ProgressBar1->setMaximum(int(total >> shift));
-            ProgressBar1->setValue(int(qMin(received, total > 0 ? total : received) >> shift));
-        });
-    }
     connect(&limit, &QTimer::timeout, &loop, [&] {
         timedOut = true;
         reply->abort();
@@ -382,8 +387,6 @@ bool TFrmWebUpdates::NewVersionAvailable(QString &version, bool ask)
 
 void TFrmWebUpdates::download(const QString &path)
 {
-    if (QFile::exists(path) && !QFile::remove(path))
-        throw WebUpdateError(QStringLiteral("Impossibile sostituire il file %1.").arg(path));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw WebUpdateError(QStringLiteral("Impossibile creare il file %1: %2.").arg(path, file.errorString()));
@@ -411,6 +414,9 @@ bool TFrmWebUpdates::DownloadUpdate()
     if (!DownloadAccepted)
         return false;
     DownloadComplete = false;
+    const QString path = UpdateProgramPath();
+    if (QFile::exists(path) && !QFile::remove(path))
+        throw WebUpdateError(QStringLiteral("Impossibile sostituire il file %1.").arg(path));
     // Without the digest there is no way to tell the server's program from anything else.
     if (ExpectedSha256.isEmpty())
         throw WebUpdateError(QStringLiteral("Il server degli aggiornamenti non ha indicato l'impronta SHA-256 "
@@ -429,7 +435,6 @@ bool TFrmWebUpdates::DownloadUpdate()
         hide();
     });
 
-    const QString path = UpdateProgramPath();
     try {
         download(path);
     } catch (...) {

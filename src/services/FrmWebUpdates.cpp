@@ -280,13 +280,18 @@ QByteArray TFrmWebUpdates::get(const QUrl &url, QIODevice *sink)
 
     qint64 received = 0;
     // The bar follows every block: its maximum is the announced size, its position the bytes so far
-    // (in kilobytes when the size would not fit its range).
+    // (in kilobytes when the size would not fit its range). Without an announced size it only shows
+    // that the transfer goes on.
     const auto showProgress = [&] {
         const qint64 total = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        if (total <= 0) {
+            ProgressBar1->setRange(0, 0);
+            return;
+        }
         const int shift = total > std::numeric_limits<int>::max() ? 10 : 0;
-        if (total > 0 && ProgressBar1->maximum() != int(total >> shift))
-            ProgressBar1->setMaximum(int(total >> shift));
-        ProgressBar1->setValue(int(qMin(received, total > 0 ? total : received) >> shift));
+        if (ProgressBar1->maximum() != int(total >> shift))
+            ProgressBar1->setRange(0, int(total >> shift));
+        ProgressBar1->setValue(int(qMin(received, total) >> shift));
     };
     const auto take = [&] {
         const QByteArray block = reply->readAll();

@@ -9,6 +9,7 @@
 #include "app/IstanzaUnica.h"
 #include "app/frmMain.h"
 #include "db/Firebird.h"
+#include "services/FrmWebUpdates.h"
 #include "ui/Italiano.h"
 #include "ui/Prompter.h"
 
@@ -16,8 +17,11 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTextStream>
 #include <QTimer>
+#include <optional>
 
 namespace {
 
@@ -69,8 +73,8 @@ int main(int argc, char *argv[])
 
     auto *mainWindow = new TfrmMain;
     // A second start of the same installation says so and ends, before it touches the database.
-    const IstanzaUnica instance(AppConfig().ProgramFolder);
-    if (!instance.acquired()) {
+    std::optional<IstanzaUnica> instance(std::in_place, AppConfig().ProgramFolder);
+    if (!instance->acquired()) {
         ui::prompter().info(IstanzaUnica::AlreadyRunningMessage);
         delete mainWindow;
         return verifica ? 1 : 0;
@@ -105,5 +109,11 @@ int main(int argc, char *argv[])
     db::engine::shutdown();
     if (verifica)
         ui::Prompter::install(nullptr);
+    // The restart after an update comes last, once this run has let go of its folder: started any
+    // earlier, the new run would find the installation still open and refuse to start.
+    instance.reset();
+    const QString restart = ProgramToStartAtExit();
+    if (!restart.isEmpty())
+        QProcess::startDetached(restart, {}, QFileInfo(restart).absolutePath());
     return rc != 0 ? rc : loop;
 }

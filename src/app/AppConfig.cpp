@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QUrl>
 
 AppConfigData &AppConfig()
 {
@@ -50,11 +51,28 @@ bool switchValue(const IniFile &ini, const QString &key)
 }
 } // namespace
 
+QString NormalizeUpdateUrl(const QString &value)
+{
+    QString text = value.trimmed();
+    if (text.isEmpty())
+        return QString();
+    if (!text.endsWith(QLatin1Char('/')))
+        text += QLatin1Char('/');
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty() || url.hasQuery() || url.hasFragment())
+        return QString();
+    const QString scheme = url.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        return QString();
+    return url.toString(QUrl::FullyEncoded);
+}
+
 void ReadBrivolaIni(AppConfigData &config)
 {
     config.AssistTel = DefaultAssistTel;
     config.ControlloAgg = true;
     config.AutoBackup = true;
+    config.UpdateBaseUrl.clear();
 
     const QString path = config.ProgramFolder + QStringLiteral("Brivola.ini");
     if (!QFileInfo::exists(path))
@@ -65,6 +83,7 @@ void ReadBrivolaIni(AppConfigData &config)
     config.AssistTel = ini.value(QStringLiteral("AssistTel")).value_or(QString());
     config.ControlloAgg = switchValue(ini, QStringLiteral("ControlloAgg"));
     config.AutoBackup = switchValue(ini, QStringLiteral("AutoBackup"));
+    config.UpdateBaseUrl = NormalizeUpdateUrl(ini.value(QStringLiteral("UpdateUrl")).value_or(QString()));
 }
 
 void ReadFirebirdIni(AppConfigData &config)

@@ -19,6 +19,9 @@ struct AppConfigData {
     QString CompanyName;
     QString VatNumber;
     QString RecipePassword;
+    // The update server's base address from the key UpdateUrl of Brivola.ini: an http or https
+    // address with a host, always ending with "/"; empty when none is configured (no update check).
+    QString UpdateBaseUrl;
 };
 
 AppConfigData &AppConfig();
@@ -37,9 +40,15 @@ QString SqlFolder();
 QString BrivolaIniPath();
 QString FirebirdIniPath();
 
-// Reads AssistTel, ControlloAgg and AutoBackup from Brivola.ini. A missing or unreadable file
+// The base address of the update server written as value: trimmed, with a "/" added at the end
+// when missing. Empty when the value is empty, not a valid address, has no host, or its scheme is
+// neither http nor https.
+QString NormalizeUpdateUrl(const QString &value);
+
+// Reads AssistTel, ControlloAgg, AutoBackup and UpdateUrl from Brivola.ini. A missing or unreadable file
 // gives the built-in hotline and both switches on, without any message. A key that is missing
-// from a readable file gives an empty hotline, or a switch that is on.
+// from a readable file gives an empty hotline, or a switch that is on; a missing or unusable
+// UpdateUrl leaves UpdateBaseUrl empty.
 void ReadBrivolaIni(AppConfigData &config);
 
 // Reads DBPath from firebird.ini; a missing file, a read error, a missing key or an empty value

@@ -3,6 +3,7 @@
 #include <gcrypt.h>
 
 #include <QByteArray>
+#include <QFile>
 #include <mutex>
 #include <stdexcept>
 
@@ -47,6 +48,16 @@ struct CipherHandle {
     }
 };
 
+// Closes the digest handle on every path.
+struct DigestHandle {
+    gcry_md_hd_t hd = nullptr;
+    ~DigestHandle()
+    {
+        if (hd)
+            gcry_md_close(hd);
+    }
+};
+
 } // namespace
 
 QString EncipherPassword(const QString &text, const QString &vatNumber)
@@ -66,4 +77,25 @@ QString EncipherPassword(const QString &text, const QString &vatNumber)
     check(gcry_cipher_encrypt(cipher.hd, out.data(), size_t(out.size()), block.constData(), size_t(block.size())),
           "encrypt");
     return QString::fromLatin1(out.toBase64());
+}
+
+QString Sha256FileHex(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    initialiseGcrypt();
+    DigestHandle digest;
+    check(gcry_md_open(&digest.hd, GCRY_MD_SHA256, 0), "digest");
+    QByteArray chunk(64 * 1024, '\0');
+    for (;;) {
+        const qint64 n = file.read(chunk.data(), chunk.size());
+        if (n < 0)
+            return QString();
+        if (n == 0)
+            break;
+        gcry_md_write(digest.hd, chunk.constData(), size_t(n));
+    }
+    const auto *bytes = reinterpret_cast<const char *>(gcry_md_read(digest.hd, GCRY_MD_SHA256));
+    return QString::fromLatin1(QByteArray(bytes, int(gcry_md_get_algo_dlen(GCRY_MD_SHA256))).toHex());
 }

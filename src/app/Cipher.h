@@ -11,3 +11,7 @@
 // Throws std::runtime_error when the cipher library refuses the work (for instance Twofish
 // disabled by a FIPS-mode system).
 QString EncipherPassword(const QString &text, const QString &vatNumber);
+
+// The SHA-256 digest of a file's content, in lower-case hexadecimal; empty when the file cannot be
+// read. Used to check a downloaded program against the digest its server announced.
+QString Sha256FileHex(const QString &path);

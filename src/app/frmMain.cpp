@@ -17,6 +17,7 @@
 #include "frmWorking.h"
 #include "NuovoDatabase.h"
 #include "services/Assistenza.h"
+#include "services/FrmWebUpdates.h"
 #include "ui/DBNavigator.h"
 #include "ui/Prompter.h"
 
@@ -161,6 +162,8 @@ void TfrmMain::CreateLongLivedWindows()
         new TfrmWorking(this);
     if (!frmBackup)
         new TfrmBackup(this);
+    if (!FrmWebUpdates)
+        new TFrmWebUpdates(this);
 }
 
 void TfrmMain::ConnectDataModule(TdmGenerale *dm)
@@ -538,9 +541,9 @@ void TfrmMain::ShowCertificationCode(const QString &codiceCert)
 void TfrmMain::Timer1Timer()
 {
     Timer1->stop();
+    const auto enableMenus = qScopeGuard([this] { AbilitaMenu(); });
     if (AppConfig().ControlloAgg)
         CheckUpdatesSilently();
-    AbilitaMenu();
 }
 
 bool TfrmMain::CanClose()
@@ -939,8 +942,67 @@ void TfrmMain::Controllaaggiornamentiora1Click()
 {
     if (!databaseOpen())
         db::abort();
-    // The interactive update check.
-    ShowWorking();
+    // The update closes the database: nothing may be pending then.
+    if (!CanClose())
+        return;
+    ControlloAggiornamenti(false);
+}
+
+void TfrmMain::CheckUpdatesSilently()
+{
+    try {
+        ControlloAggiornamenti(true);
+    } catch (...) {
+        // Silent: an update check that fails at start-up says nothing and stops nothing.
+    }
+}
+
+void TfrmMain::ControlloAggiornamenti(bool silent)
+{
+    const QString base = AppConfig().UpdateBaseUrl;
+    if (base.isEmpty()) {
+        if (!silent)
+            ui::prompter().info(QStringLiteral("Nessun indirizzo per gli aggiornamenti configurato "
+                                               "(chiave UpdateUrl in Brivola.ini)."));
+        return;
+    }
+    if (!FrmWebUpdates)
+        new TFrmWebUpdates(this);
+    TFrmWebUpdates &updates = *FrmWebUpdates;
+    updates.BaseUrl = base;
+    updates.OnTerminate = [this] {
+        terminated_ = true;
+        if (OnTerminate)
+            OnTerminate();
+    };
+    // Once the user has accepted the download, its failures are told in either mode: the user waits for it.
+    bool accepted = false;
+    try {
+        if (!updates.IsOnline()) {
+            if (!silent)
+                ui::prompter().info(QStringLiteral("Connessione ad internet non disponibile!"));
+            return;
+        }
+        updates.Version = ProgramVersion;
+        updates.SoftwareName = QStringLiteral("Brivola");
+        // The installation is known to the server by its VAT number.
+        updates.Key = AppConfig().VatNumber;
+        if (!updates.NewVersionAvailable(updates.Version, true)) {
+            // A newer version the user declined, or an empty answer, shows nothing.
+            if (!silent && updates.Version == ProgramVersion)
+                ui::prompter().info(QStringLiteral("La versione attuale è aggiornata!"));
+            return;
+        }
+        accepted = true;
+        if (!updates.DownloadUpdate())
+            return;
+        if (dmGenerale && dmGenerale->isDatabaseOpen())
+            dmGenerale->CloseDatabase();
+        updates.ApplyUpdate();
+    } catch (const WebUpdateError &e) {
+        if (!silent || accepted)
+            ui::prompter().error(e.text());
+    }
 }
 
 void TfrmMain::ControllaAggAutomat1Click()

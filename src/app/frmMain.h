@@ -136,8 +136,13 @@ public:
     // nullptr when the active child has none.
     QMenu *ShowPrintMenu(const QPoint &globalPos);
 
-    // Start-up step: the silent update check (when enabled), then the menus.
+    // Start-up step: the silent update check (when enabled), then the menus, whatever the check did.
     void Timer1Timer();
+    // The update check: the server's latest version, offered for download when it differs from this
+    // one, then the hand-over to the update program. Silent (at start): only the question is asked,
+    // and failures before the user accepts a download show nothing. Without an update address
+    // (UpdateUrl in Brivola.ini) there is no check; from the menu the user is told so.
+    void ControlloAggiornamenti(bool silent);
 
     // Menu and toolbar commands, named after their component.
     void Caricomagazzino1Click();
@@ -324,8 +329,8 @@ private:
 
     // ShortCut.ini beside the program, section "Main": the user's menu shortcuts.
     void LoadShortcuts();
-    // The silent update check run at start when ControlloAgg is on (not yet).
-    void CheckUpdatesSilently() {}
+    // The silent update check run at start when ControlloAgg is on; it never raises.
+    void CheckUpdatesSilently();
 
     QList<QMdiSubWindow *> children() const;
     static QString childName(const QMdiSubWindow *sub);

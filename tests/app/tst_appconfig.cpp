@@ -14,6 +14,8 @@ class TestAppConfig : public QObject {
 private slots:
     void startupReadsConfiguration_data();
     void startupReadsConfiguration();
+    void updateUrlFromBrivolaIni_data();
+    void updateUrlFromBrivolaIni();
     void serverAccountFromFirebirdIni_data();
     void serverAccountFromFirebirdIni();
     void toggleRewritesControlloAgg_data();
@@ -111,6 +113,38 @@ void TestAppConfig::startupReadsConfiguration()
     QCOMPARE(frm.ControllaAggAutomat1->isChecked(), controlloAgg);
     QCOMPARE(config.AutoBackup, autoBackup);
     QCOMPARE(config.DBPath, dbPath);
+    prompter.verifyDone();
+}
+
+void TestAppConfig::updateUrlFromBrivolaIni_data()
+{
+    QTest::addColumn<QByteArray>("brivolaIni");
+    QTest::addColumn<QString>("base");   // empty: no update check
+    QTest::newRow("no Brivola.ini") << Missing << "";
+    QTest::newRow("no UpdateUrl key") << QByteArray("ControlloAgg=1\n") << "";
+    QTest::newRow("empty value") << QByteArray("UpdateUrl=\n") << "";
+    QTest::newRow("https, trailing slash added")
+        << QByteArray("UpdateUrl=https://aggiornamenti.example.it/brivola\n") << "https://aggiornamenti.example.it/brivola/";
+    QTest::newRow("http with port and slash, key in any case")
+        << QByteArray("updateurl=http://10.0.0.5:8080/upd/\n") << "http://10.0.0.5:8080/upd/";
+    QTest::newRow("blanks around the value") << QByteArray("UpdateUrl=  https://example.it \r\n") << "https://example.it/";
+    QTest::newRow("other scheme refused") << QByteArray("UpdateUrl=ftp://example.it/brivola/\n") << "";
+    QTest::newRow("file scheme refused") << QByteArray("UpdateUrl=file:///tmp/brivola/\n") << "";
+    QTest::newRow("no scheme refused") << QByteArray("UpdateUrl=example.it/brivola/\n") << "";
+    QTest::newRow("no host refused") << QByteArray("UpdateUrl=https:///brivola/\n") << "";
+    QTest::newRow("query refused") << QByteArray("UpdateUrl=https://example.it/?x=1\n") << "";
+    QTest::newRow("unreadable Brivola.ini") << Folder << "";
+}
+
+void TestAppConfig::updateUrlFromBrivolaIni()
+{
+    QFETCH(QByteArray, brivolaIni);
+    QFETCH(QString, base);
+    TempProgramFolder folder;
+    place(folder, QStringLiteral("Brivola.ini"), brivolaIni);
+    ScriptedPrompter prompter;
+    TfrmMain frm(folder.path());
+    QCOMPARE(AppConfig().UpdateBaseUrl, base);
     prompter.verifyDone();
 }
 

@@ -166,7 +166,9 @@ void TestStartup::openDatabaseEnablesTheMenusAndTheCommands()
     QCOMPARE(frm.MDIArea->currentSubWindow()->widget(), carico);
     QCOMPARE(frm.MDIArea->subWindowList().size(), 2);
 
-    prompter.expectDialog(QStringLiteral("In fase di realizzazione..."));
+    // No update server in Brivola.ini: the check says so.
+    prompter.expectInfo(
+        QStringLiteral("Nessun indirizzo per gli aggiornamenti configurato (chiave UpdateUrl in Brivola.ini)."));
     frm.Controllaaggiornamentiora1->trigger();
     prompter.verifyDone();
 }

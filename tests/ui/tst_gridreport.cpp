@@ -326,6 +326,7 @@ private slots:
                     offered = m.title;
             QCOMPARE(QFileInfo(offered).fileName(), QString("Registro di carico %1.pdf").arg(QDate::currentDate().toString("yyyy-MM-dd")));
             QVERIFY(pdfText(saved + ".pdf").contains("Pag. 2/2"));
+            keep(saved + ".pdf");
             // the save dialog cancelled: nothing printed
             p.expectSaveFileName(QString());
             QVERIFY(!report.print(false));

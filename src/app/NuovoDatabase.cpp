@@ -32,8 +32,12 @@ bool OffriNuovoDatabase()
     const QString title = QStringLiteral("Nuovo database");
     if (!ui::prompter().ask(QStringLiteral("Il database \"%1\" non esiste ancora.\nVuoi crearlo ora?")
                                 .arg(QDir::toNativeSeparators(file)),
-                            title))
+                            title)) {
+        ui::prompter().info(QStringLiteral("Brivola non può lavorare senza database: avviarlo di nuovo per crearlo, "
+                                           "oppure indicare in firebird.ini (chiave DBPath) la cartella in cui si trova."),
+                            title);
         return false;
+    }
     const bool demo = ui::prompter().ask(
         QStringLiteral("Vuoi inserire i dati dimostrativi (fornitori, ingredienti, ricette e movimenti di esempio)?\n"
                        "Rispondi No per iniziare con un database vuoto."),

@@ -4,6 +4,6 @@
 
 // When the database is a local file that does not exist, asks whether to create it and with which
 // data, and creates it from the scripts of SqlFolder(). True when the database exists afterwards or
-// is not a local file (a server's database is the server's business); false when the user declined
-// or the creation failed (after its message): the start then reports the missing file as before.
+// is not a local file (a server's database is the server's business); false, after one message that
+// says why, when the user declined or the creation failed: the start then goes no further.
 bool OffriNuovoDatabase();

@@ -136,9 +136,10 @@ void TfrmMain::CreateLongLivedWindows()
     try {
         dmGenerale = new TdmGenerale(this);
         ConnectDataModule(dmGenerale);
-        // A new installation has no database yet: the user may create one before the start goes on.
-        OffriNuovoDatabase();
-        dmGenerale->DataModuleCreate();
+        // A new installation has no database yet: the user may create one before the start goes on;
+        // otherwise the start stops there, the menus off, after one message that says why.
+        if (OffriNuovoDatabase())
+            dmGenerale->DataModuleCreate();
     } catch (const db::Abort &) {
         // The data module has already said why.
     } catch (const db::DbError &e) {
@@ -969,6 +970,13 @@ void TfrmMain::ControlloAggiornamenti(bool silent)
     if (!FrmWebUpdates)
         new TFrmWebUpdates(this);
     TFrmWebUpdates &updates = *FrmWebUpdates;
+    // An installed program's executable belongs to the system: the package manager updates it.
+    if (QFileInfo::exists(QFileInfo(updates.executablePath()).absolutePath() + QStringLiteral("/installazione.ini"))) {
+        if (!silent)
+            ui::prompter().info(QStringLiteral("Brivola è installato come pacchetto del sistema: per aggiornarlo "
+                                               "installare il pacchetto della nuova versione."));
+        return;
+    }
     updates.BaseUrl = base;
     updates.OnTerminate = [this] {
         terminated_ = true;

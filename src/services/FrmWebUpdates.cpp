@@ -379,6 +379,12 @@ bool TFrmWebUpdates::NewVersionAvailable(QString &version, bool ask)
     ExpectedSha256 = digest.toLower();
     if (Version.compare(current, Qt::CaseInsensitive) == 0)
         return false;
+    // Without the digest there is no way to tell the server's program from anything else: the
+    // version is not offered for a download that would be refused.
+    if (ExpectedSha256.isEmpty())
+        throw WebUpdateError(QStringLiteral("E' disponibile la versione %1, ma il server degli aggiornamenti non ne "
+                                            "indica l'impronta SHA-256: l'aggiornamento non può essere scaricato.")
+                                 .arg(Version));
 
     version = Version;
     bool accepted = true;

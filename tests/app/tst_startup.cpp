@@ -27,7 +27,8 @@ class TestStartup : public QObject {
 private slots:
     void cleanupTestCase() { db::engine::shutdown(); }
 
-    void missingDatabaseShowsTheErrorAndMenusStayOff();
+    void missingDatabaseNotCreatedStopsTheStartWithMenusOff();
+    void databaseThatCannotBeCreatedStopsTheStart();
     void newInstallationCreatesItsDatabase_data();
     void newInstallationCreatesItsDatabase();
     void refusedSchemaShowsOnlyItsOwnMessage();
@@ -49,16 +50,17 @@ bool TestStartup::anyMenuEnabled(const TfrmMain &frm)
     return frm.Caricomagazzino1->isEnabled() || frm.Termina1->isEnabled();
 }
 
-void TestStartup::missingDatabaseShowsTheErrorAndMenusStayOff()
+void TestStartup::missingDatabaseNotCreatedStopsTheStartWithMenusOff()
 {
     TempProgramFolder folder;   // no db.fdb in it
     ScriptedPrompter prompter;
     TfrmMain frm(folder.path());
 
-    // Offered to be created, declined.
+    // Offered to be created, declined: one message, not the engine's error.
     prompter.expectAsk(QStringLiteral("Il database \"%1db.fdb\" non esiste ancora.\nVuoi crearlo ora?").arg(folder.path()),
                        false);
-    prompter.expectError();
+    prompter.expectInfo(QStringLiteral("Brivola non può lavorare senza database: avviarlo di nuovo per crearlo, "
+                                       "oppure indicare in firebird.ini (chiave DBPath) la cartella in cui si trova."));
     frm.CreateLongLivedWindows();
     prompter.verifyDone();
 
@@ -71,6 +73,27 @@ void TestStartup::missingDatabaseShowsTheErrorAndMenusStayOff()
     // The commands that still work stay quiet with the database closed.
     frm.SpeedButton1->click();
     prompter.verifyDone();
+}
+
+// Creation accepted but impossible (a file where its folder should be): its error alone, menus off.
+void TestStartup::databaseThatCannotBeCreatedStopsTheStart()
+{
+    TempProgramFolder folder;
+    folder.write(QStringLiteral("dati"), "a file where the folder should be");
+    folder.write(QStringLiteral("firebird.ini"), "DBPath=" + folder.path().toUtf8() + "dati/\n");
+    ScriptedPrompter prompter;
+    TfrmMain frm(folder.path());
+    prompter.expectAsk(QStringLiteral("Il database \"%1dati/db.fdb\" non esiste ancora.\nVuoi crearlo ora?").arg(folder.path()),
+                       true);
+    prompter.expectAsk(QStringLiteral("Vuoi inserire i dati dimostrativi (fornitori, ingredienti, ricette e movimenti "
+                                      "di esempio)?\nRispondi No per iniziare con un database vuoto."),
+                       false);
+    prompter.expectError(QStringLiteral("Impossibile creare il database"));
+    frm.CreateLongLivedWindows();
+    prompter.verifyDone();
+    QVERIFY(dmGenerale && !dmGenerale->isDatabaseOpen());
+    QTest::qWait(1200);
+    QVERIFY(!anyMenuEnabled(frm));
 }
 
 void TestStartup::newInstallationCreatesItsDatabase_data()

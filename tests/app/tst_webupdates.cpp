@@ -274,6 +274,8 @@ private slots:
     void pendingChangesComeFirst();
     void refusedDownloads_data();
     void refusedDownloads();
+    void versionWithoutDigestIsNotOffered();
+    void installedPackageIsNotSelfUpdated();
     void handOver_data();
     void handOver();
 };
@@ -347,7 +349,7 @@ void TestWebUpdates::versionComparedWithoutRegardToCase()
 {
     TestHttpServer server;
     server.route(QStringLiteral("myip.php"), {200, "1.2.3.4"});
-    server.route(QStringLiteral("version.php"), {200, "2.1.2-RC1\n"});
+    server.route(QStringLiteral("version.php"), {200, "2.1.2-RC1\n" + sha256Hex("programma")});
     UpdateContext ctx(server.base());
     TFrmWebUpdates &w = *ctx.updates;
     w.BaseUrl = server.base();
@@ -484,8 +486,6 @@ void TestWebUpdates::refusedDownloads_data()
     QTest::newRow("exactly 1000 bytes") << thousand << sha256Hex(thousand) << 200 << qint64(-1) << "1000 byte";
     QTest::newRow("digest mismatch") << good << sha256Hex("altro programma") << 200 << qint64(-1)
                                      << "non corrisponde all'impronta SHA-256";
-    QTest::newRow("no digest announced") << good << QByteArray() << 200 << qint64(-1)
-                                         << "non ha indicato l'impronta SHA-256";
     QTest::newRow("HTTP 500") << good << sha256Hex(good) << 500 << qint64(-1) << "errore HTTP 500";
     QTest::newRow("download stops halfway") << good << sha256Hex(good) << 200 << qint64(2000)
                                             << "non ha risposto entro";
@@ -523,7 +523,46 @@ void TestWebUpdates::refusedDownloads()
     const int downloads = int(std::count_if(server.requests.cbegin(), server.requests.cend(), [](const Request &r) {
         return r.path == QLatin1String("/brivola/downloader.php");
     }));
-    QCOMPARE(downloads, digest.isEmpty() ? 0 : 2);
+    QCOMPARE(downloads, 2);
+}
+
+// A version announced without the digest of its program is not offered: from the menu the user is
+// told why, the start-up check says nothing; nothing is downloaded.
+void TestWebUpdates::versionWithoutDigestIsNotOffered()
+{
+    TestHttpServer server;
+    server.route(QStringLiteral("myip.php"), {200, "1.2.3.4"});
+    server.route(QStringLiteral("version.php"), {200, "2.2.0\n"});
+    server.route(QStringLiteral("downloader.php"), {200, script("exit 0")});
+    UpdateContext ctx(server.base());
+    ctx.startUp();
+    QVERIFY(ctx.menusOn());
+    ctx.prompter.verifyDone();
+
+    ctx.prompter.expectError(QStringLiteral("E' disponibile la versione 2.2.0, ma il server degli aggiornamenti non ne "
+                                            "indica l'impronta SHA-256: l'aggiornamento non può essere scaricato."));
+    ctx.checkNow();
+    ctx.prompter.verifyDone();
+    verifyNothingLeft(ctx);
+    for (const Request &r : std::as_const(server.requests))
+        QVERIFY(r.path != QLatin1String("/brivola/downloader.php"));
+}
+
+// A program installed as a system package is updated by its package: no request is made.
+void TestWebUpdates::installedPackageIsNotSelfUpdated()
+{
+    TestHttpServer server;
+    server.route(QStringLiteral("version.php"), {200, "2.2.0\n" + sha256Hex("x")});
+    UpdateContext ctx(server.base());
+    ctx.writeFile(QStringLiteral("installazione.ini"), "ProgramFolder=~/.local/share/Brivola\n");
+    ctx.startUp();
+    QVERIFY(ctx.menusOn());
+    ctx.prompter.verifyDone();
+    ctx.prompter.expectInfo(QStringLiteral("Brivola è installato come pacchetto del sistema: per aggiornarlo "
+                                           "installare il pacchetto della nuova versione."));
+    ctx.checkNow();
+    ctx.prompter.verifyDone();
+    QVERIFY(server.requests.isEmpty());
 }
 
 void TestWebUpdates::handOver_data()

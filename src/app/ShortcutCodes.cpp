@@ -74,6 +74,25 @@ const std::array ShiftedKeys = {
     ShiftedKey{Qt::Key_Bar, 0xDC},        ShiftedKey{Qt::Key_BraceRight, 0xDD}, ShiftedKey{Qt::Key_QuoteDbl, 0xDE},
 };
 
+// The keys of the Italian layout that the US one lacks, with the virtual-key code the Italian
+// layout gives them and whether Shift makes them: the + key is the US = key's code, è the US ; key's,
+// and so on. A key only counts as Italian with that same Shift state, so that the US meaning of a
+// character (Shift+= for +) still holds when it is typed with Shift.
+struct ItalianKey {
+    Qt::Key key;
+    int vk;
+    bool shift;
+};
+constexpr int VkOem102 = 0xE2;   // the < > key left of Z
+const std::array ItalianKeys = {
+    ItalianKey{Qt::Key_Plus, 0xBB, false},     ItalianKey{Qt::Key_Egrave, 0xBA, false},
+    ItalianKey{Qt::Key_Ograve, 0xC0, false},   ItalianKey{Qt::Key_Agrave, 0xDE, false},
+    ItalianKey{Qt::Key_Ugrave, 0xBF, false},   ItalianKey{Qt::Key_Igrave, 0xDD, false},
+    ItalianKey{Qt::Key_Less, VkOem102, false}, ItalianKey{Qt::Key_Eacute, 0xBA, true},
+    ItalianKey{Qt::Key_Ccedilla, 0xC0, true},  ItalianKey{Qt::Key_degree, 0xDE, true},
+    ItalianKey{Qt::Key_section, 0xBF, true},
+};
+
 // The Qt key of a virtual-key code, nothing for a code that is no key.
 std::optional<VirtualKey> fromVk(int vk)
 {
@@ -88,6 +107,8 @@ std::optional<VirtualKey> fromVk(int vk)
     for (const VirtualKey &k : VirtualKeys)
         if (k.vk == vk)
             return k;
+    if (vk == VkOem102)
+        return VirtualKey{vk, Qt::Key_Less, false};
     return std::nullopt;
 }
 
@@ -157,6 +178,10 @@ QList<QKeySequence> keysFromCode(int code)
         for (const ShiftedKey &s : ShiftedKeys)
             if (s.vk == key->vk)
                 keys << QKeySequence(QKeyCombination(modifiers, s.key));
+    if (!key->keypad)
+        for (const ItalianKey &k : ItalianKeys)
+            if (k.vk == key->vk && k.shift == bool(code & ShiftBit) && k.key != key->key)
+                keys << QKeySequence(QKeyCombination(modifiers, k.key));
     return keys;
 }
 
@@ -179,6 +204,13 @@ int codeFromKey(QKeyCombination combination)
     if (vk == 0 && key == Qt::Key_Backtab) {
         vk = VkTab;
         bits |= ShiftBit;
+    }
+    if (vk == 0 && !(modifiers & Qt::KeypadModifier)) {
+        for (const ItalianKey &k : ItalianKeys)
+            if (k.key == key && k.shift == bool(modifiers & Qt::ShiftModifier)) {
+                vk = k.vk;
+                break;
+            }
     }
     if (vk == 0) {
         for (const ShiftedKey &s : ShiftedKeys)

@@ -223,9 +223,9 @@ TfrmShortcutChange::TfrmShortcutChange(QWidget *parent) : QDialog(parent)
     HotKey1->setObjectName(QStringLiteral("HotKey1"));
     HotKey1->setGeometry(8, 20, 150, 22);
 
-    btnSvuota = button("btnSvuota", QStringLiteral("&Svuota"), this, QRect(6, 58, 54, 26));
-    btnAnnulla = button("btnAnnulla", QStringLiteral("&Annulla"), this, QRect(62, 58, 54, 26));
-    btnOK = button("btnOK", QStringLiteral("&OK"), this, QRect(118, 58, 54, 26));
+    btnSvuota = button("btnSvuota", QStringLiteral("&Svuota"), this, QRect(4, 58, 57, 26));
+    btnAnnulla = button("btnAnnulla", QStringLiteral("&Annulla"), this, QRect(63, 58, 61, 26));
+    btnOK = button("btnOK", QStringLiteral("&OK"), this, QRect(126, 58, 48, 26));
     btnOK->setDefault(true);
     setTabOrder(HotKey1, btnSvuota);
     setTabOrder(btnSvuota, btnAnnulla);

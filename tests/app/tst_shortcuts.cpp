@@ -233,6 +233,8 @@ void TestShortcuts::codesAndKeys_data()
     row("OEM \\", 0xDC, QKeyCombination(Qt::Key_Backslash), "\\");
     row("OEM ]", 0xDD, QKeyCombination(Qt::Key_BracketRight), "]");
     row("Ctrl+OEM '", CtrlBit | 0xDE, Qt::CTRL | Qt::Key_Apostrophe, "Ctrl+'");
+    // The Italian keyboard's own keys: the code of the key in the Italian layout.
+    row("OEM 102, the < key", 0xE2, QKeyCombination(Qt::Key_Less), "<");
 }
 
 // A code stands for its key, shows its text, and every way Qt reports that key gives the code back.
@@ -272,7 +274,15 @@ void TestShortcuts::keysAsTheBoxReceivesThem_data()
     row("Alt+S, the Svuota letter", Qt::Key_S, Qt::AltModifier, AltBit | 'S');
     row("Ctrl alone", Qt::Key_Control, Qt::ControlModifier, -1);
     row("Meta+A", Qt::Key_A, Qt::MetaModifier, -1);
-    row("Italian è", Qt::Key_Egrave, Qt::NoModifier, -1);
+    // An Italian keyboard: + without Shift is the + key (the US = key's code), è and the other
+    // accented letters their own keys, é is Shift+è; typed with Shift, < keeps its US meaning.
+    row("Italian Ctrl++", Qt::Key_Plus, Qt::ControlModifier, CtrlBit | 0xBB);
+    row("Italian è", Qt::Key_Egrave, Qt::NoModifier, 0xBA);
+    row("Italian Ctrl+ò", Qt::Key_Ograve, Qt::ControlModifier, CtrlBit | 0xC0);
+    row("Italian à ù ì", Qt::Key_Agrave, Qt::AltModifier, AltBit | 0xDE);
+    row("Italian é is Shift+è", Qt::Key_Eacute, Qt::ShiftModifier, ShiftBit | 0xBA);
+    row("Italian <", Qt::Key_Less, Qt::ControlModifier, CtrlBit | 0xE2);
+    row("US Shift+, arrives as Shift+<", Qt::Key_Less, Qt::ShiftModifier, ShiftBit | 0xBC);
     row("Caps Lock", Qt::Key_CapsLock, Qt::NoModifier, -1);
 }
 
@@ -290,6 +300,10 @@ void TestShortcuts::keysAsTheBoxReceivesThem()
     QTest::keyClick(&box, Qt::Key(key), modifiers);
     QCOMPARE(box.code(), code < 0 ? before : code);
     QCOMPARE(box.text(), codeText(box.code()));
+    // Saved, the code answers to the very keys that were pressed.
+    if (code >= 0)
+        QVERIFY2(keysFromCode(code).contains(QKeySequence(QKeyCombination(modifiers, Qt::Key(key)))),
+                 qPrintable(codeText(code)));
 }
 
 void TestShortcuts::storedValuesThatAreNoCode_data()

@@ -327,7 +327,7 @@ private:
     bool databaseOpen() const;
     void RunAutoBackup();
 
-    // ShortCut.ini beside the program, section "Main": the user's menu shortcuts.
+    // ShortCut.ini in the program folder, section "Main": the user's menu shortcuts.
     void LoadShortcuts();
     // The silent update check run at start when ControlloAgg is on; it never raises.
     void CheckUpdatesSilently();

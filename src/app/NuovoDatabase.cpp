@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <optional>
 
 namespace {
 
@@ -43,20 +44,20 @@ bool OffriNuovoDatabase()
                        "Rispondi No per iniziare con un database vuoto."),
         title, ui::Icon::Question, false);
     QDir().mkpath(QFileInfo(file).absolutePath());
+    std::optional<QString> failure;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         ricette::CreaDatabase(file, SqlFolder(), demo);
     } catch (const db::DbError &e) {
-        QApplication::restoreOverrideCursor();
-        ui::prompter().error(QStringLiteral("Impossibile creare il database \"%1\":\n%2")
-                                 .arg(QDir::toNativeSeparators(file), e.text()));
-        return false;
+        failure = e.text();
     } catch (const std::exception &e) {
-        QApplication::restoreOverrideCursor();
-        ui::prompter().error(QStringLiteral("Impossibile creare il database \"%1\":\n%2")
-                                 .arg(QDir::toNativeSeparators(file), QString::fromUtf8(e.what())));
-        return false;
+        failure = QString::fromUtf8(e.what());
     }
     QApplication::restoreOverrideCursor();
+    if (failure) {
+        ui::prompter().error(
+            QStringLiteral("Impossibile creare il database \"%1\":\n%2").arg(QDir::toNativeSeparators(file), *failure));
+        return false;
+    }
     return true;
 }

@@ -1354,13 +1354,14 @@ bool TfrmMain::CloseInsertWindow()
     return true;
 }
 
-void TfrmMain::RefreshDataSets()
+void TfrmMain::RefreshDataSets(bool keepEdits)
 {
     if (!dmGenerale)
         return;
     for (db::DataSet *ds : dmGenerale->WorkingDataSets()) {
         const QString name = ds->objectName();
-        if (name == QLatin1String("qGenerica") || name == QLatin1String("qLista") || !ds->active())
+        if (name == QLatin1String("qGenerica") || name == QLatin1String("qLista") || !ds->active() ||
+            (keepEdits && ds->isEditing()))
             continue;
         try {
             ds->refresh();   // back to the same position when there are records

@@ -126,8 +126,9 @@ public:
     // Exports the dataset of dsCorrente to a spreadsheet file; nothing without one.
     void sbExportClick();
     // Reloads every open dataset of the working connection (except the scratch queries), each at
-    // its position; one that cannot be reopened stays closed, without a message.
-    void RefreshDataSets();
+    // its position; one that cannot be reopened stays closed, without a message. keepEdits: a
+    // dataset being edited is left as it is, with its edit.
+    void RefreshDataSets(bool keepEdits = false);
     // The navigator's button with its rules: every action waits for pending changes, a second empty
     // insert is dropped, a deletion is confirmed (unless the dataset asks its own question) and
     // saved at once. Returns false when a rule dropped the action.

@@ -147,16 +147,8 @@ void TfrmPreferenze::cxButton1Click()
     dmGenerale->AfterChange();
     // The lists of the other windows no longer hold the deleted documents; one being edited keeps
     // its edit and is read again by Save or Cancel.
-    for (db::DataSet *ds : dmGenerale->WorkingDataSets()) {
-        const QString name = ds->objectName();
-        if (!ds->active() || ds->isEditing() || name == QLatin1String("qGenerica") || name == QLatin1String("qLista"))
-            continue;
-        try {
-            ds->refresh();
-        } catch (const db::Abort &) {
-        } catch (const db::DbError &) {
-        }
-    }
+    if (frmMain)
+        frmMain->RefreshDataSets(true);
     ui::prompter().info(QStringLiteral("Documenti cancellati: %1. La cancellazione diventa definitiva con Salva; "
                                        "Annulla li ripristina.")
                             .arg(deleted));
